@@ -1,0 +1,8 @@
+#include "console/command_sets.h"
+
+namespace console {
+
+void RegisterCommandSets() {
+}
+
+}  // namespace console

@@ -1,0 +1,9 @@
+// One registration function per command file. Stand-ins come first so that the real
+// commands registered later replace them.
+#pragma once
+
+namespace console {
+
+void RegisterCommandSets();  // calls every function below, in order
+
+}  // namespace console

@@ -1,0 +1,92 @@
+// The CPU16 core of the simulated target: the interface the simulated emulator board
+// drives. The board owns memory and the background-mode protocol; the core executes
+// instructions, fetches the reset vector and enters background mode.
+//
+// Conventions of this interface:
+//  - Addresses are 20 bits. pc is the full 20-bit address of the next instruction to
+//    execute (PK:PC). The board adds the 6-byte pipeline offset when it reports the PC
+//    over background mode and removes it when the host writes the PC.
+//  - The register fields below are the architectural state, read and written between
+//    instructions. ccr holds the whole condition code register: S MV H EV N Z V C in bits
+//    15-8, IP in bits 7-5, SM in bit 4, and PK in bits 3-0 (so PK is ccr & 0xF and bits
+//    19-16 of pc always equal it; use CpuSetPc to change either).
+//  - Memory outside the fast RAM window goes through the bus callbacks; a callback that
+//    returns false is a bus error.
+#pragma once
+#include <cstdint>
+
+namespace sim {
+
+enum class CpuRunState : uint8_t {
+  Running,     // executing instructions
+  Background,  // halted in background debug mode
+  Stopped,     // LPSTOP executed
+  Waiting,     // WAI executed, waiting for an interrupt
+  Halted,      // double bus fault or similar: only a reset helps
+};
+
+struct CpuRegisters {
+  uint16_t d = 0;   // A:B
+  uint16_t e = 0;
+  uint16_t ix = 0, iy = 0, iz = 0;
+  uint16_t sp = 0;
+  uint32_t pc = 0;  // 20-bit PK:PC of the next instruction
+  uint16_t ccr = 0;
+  uint8_t ek = 0, xk = 0, yk = 0, zk = 0, sk = 0;  // bank nibbles
+  // MAC unit
+  uint16_t hr = 0, ir = 0;
+  uint64_t am = 0;   // 36-bit accumulator, two's complement in bits 35-0
+  bool sl = false;   // sign latch
+  uint8_t xmsk = 0, ymsk = 0;
+};
+
+// One bus cycle as the pins show it, for the trace board and tests.
+struct BusCycle {
+  uint32_t address;  // 20 bits
+  uint16_t data;     // the byte or word moved
+  uint8_t size;      // 1 or 2 bytes
+  bool write;
+  bool program;      // a program (prefetch) fetch rather than a data access
+};
+using BusCycleFn = void (*)(void* ctx, const BusCycle& cycle);
+
+struct CpuBus {
+  // Fast path: addresses below fastLimit are plain RAM at ram[address].
+  uint8_t* ram = nullptr;
+  uint32_t fastLimit = 0;
+  // Everything else (module registers, unmapped space, chip-select decoding).
+  bool (*readByte)(void* ctx, uint32_t address, uint8_t* value) = nullptr;
+  bool (*writeByte)(void* ctx, uint32_t address, uint8_t value) = nullptr;
+  void* ctx = nullptr;
+  // Optional listener; null costs nothing per instruction.
+  BusCycleFn busCycle = nullptr;
+  void* busCycleCtx = nullptr;
+};
+
+struct Cpu16 {
+  CpuRegisters r;
+  CpuBus bus;
+  CpuRunState state = CpuRunState::Background;
+  bool backgroundEnabled = true;   // BGND disable line of the board (inverted)
+  bool breakRequest = false;       // BKPT line: enter background at the next boundary
+  uint64_t cycles = 0;             // total cycles executed since CpuInit
+  uint64_t instructions = 0;       // total instructions executed
+};
+
+void CpuInit(Cpu16& cpu, const CpuBus& bus);
+// Reset exception: fetches ZK/SK/PK, PC, SP and IZ from addresses 0-7 and starts running
+// (the board decides whether to enter background mode right after the fetch).
+void CpuReset(Cpu16& cpu);
+// Executes one instruction (also from Background state, as GO with BKPT held does).
+// Returns the cycles it took; 0 when the CPU cannot execute (Halted, Stopped, Waiting).
+uint32_t CpuStep(Cpu16& cpu);
+// Runs while state is Running and at least one cycle of the budget is left. Honours
+// breakRequest at each instruction boundary (entering Background). Returns cycles used.
+uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget);
+// Leaves background mode (the BDM GO command).
+void CpuResume(Cpu16& cpu);
+// Enters background mode at the current instruction boundary.
+void CpuEnterBackground(Cpu16& cpu);
+void CpuSetPc(Cpu16& cpu, uint32_t pc);  // keeps PK in ccr in step
+
+}  // namespace sim
