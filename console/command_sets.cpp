@@ -3,6 +3,10 @@
 namespace console {
 
 void RegisterCommandSets() {
+  RegisterBdmCommands();
+  RegisterTargetCommands();
+  RegisterShellCommands();
+  RegisterAsmCommands();
 }
 
 }  // namespace console

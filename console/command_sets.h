@@ -5,5 +5,9 @@
 namespace console {
 
 void RegisterCommandSets();  // calls every function below, in order
+void RegisterBdmCommands();
+void RegisterTargetCommands();
+void RegisterShellCommands();
+void RegisterAsmCommands();
 
 }  // namespace console

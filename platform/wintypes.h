@@ -63,5 +63,34 @@ constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
   return static_cast<LPARAM>(static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16);
 }
 constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16; }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+  return static_cast<WPARAM>(static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16);
+}
+
+// Strings are Latin-1 bytes, zero-terminated.
+using LPSTR = char*;
+using LPCSTR = const char*;
+using HANDLE = uintptr_t;
+using UINT_PTR = uintptr_t;
+using HGDIOBJ = uint32_t;
+using HPEN = uint32_t;
+using HRGN = uint32_t;
+
+// Window, dialog and timer procedures. A dialog procedure returns TRUE for a message it
+// handled (for WM_INITDIALOG: TRUE lets the dialog set the focus itself).
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using FARPROC = void (*)();
+
+// Resource names are strings, or small integers passed in the string pointer.
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+struct SIZE {
+  LONG cx = 0;
+  LONG cy = 0;
+};
 
 }  // namespace platform

@@ -71,6 +71,9 @@ struct Cpu16 {
   bool breakRequest = false;       // BKPT line: enter background at the next boundary
   uint64_t cycles = 0;             // total cycles executed since CpuInit
   uint64_t instructions = 0;       // total instructions executed
+  // Core bookkeeping, not architectural state (the board need not touch these).
+  uint32_t prefetchEnd = 0;        // first program address not yet fetched (listener only)
+  bool busFault = false;           // a bus callback refused an access of this instruction
 };
 
 void CpuInit(Cpu16& cpu, const CpuBus& bus);

@@ -1,0 +1,259 @@
+// Control widgets. Texts are the program's 8-bit character set (Latin-1) both ways. List
+// contents are only rebuilt when the item texts differ, so a selection change does not
+// reset the list's scroll position or flicker.
+#include "platform/qt/qt_controls.h"
+
+#include "platform/qt/qt_font.h"
+#include "platform/window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace platform::qt {
+
+QString ControlText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+namespace {
+
+QString StaticText(const ControlState& s) {
+  QString t = ControlText(s.text);
+  if (s.style & SS_NOPREFIX) {
+    t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  }
+  return t;
+}
+
+template <typename List>
+bool SameItems(List* list, const std::vector<ListItem>& items) {
+  if (list->count() != static_cast<int>(items.size())) return false;
+  for (int i = 0; i < list->count(); ++i) {
+    if constexpr (std::is_same_v<List, QListWidget>) {
+      if (list->item(i)->text() != ControlText(items[static_cast<size_t>(i)].text)) return false;
+    } else {
+      if (list->itemText(i) != ControlText(items[static_cast<size_t>(i)].text)) return false;
+    }
+  }
+  return true;
+}
+
+void ApplyEdit(QWidget* w, const ControlState& s) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    const QString text = ControlText(s.text);
+    if (e->text() != text) e->setText(text);
+    e->setReadOnly(s.readOnly || (s.style & ES_READONLY));
+    e->setMaxLength(s.limit > 0 ? s.limit : 32767);
+    e->setEchoMode((s.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+    const int len = static_cast<int>(text.size());
+    const int a = std::clamp(s.selStart, 0, len);
+    const int b = std::clamp(s.selEnd < 0 ? len : s.selEnd, 0, len);
+    if (a != b) {
+      e->setSelection(a, b - a);
+    } else {
+      e->setCursorPosition(b);
+    }
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    QString text = ControlText(s.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (p->toPlainText() != text) p->setPlainText(text);
+    p->setReadOnly(s.readOnly || (s.style & ES_READONLY));
+  }
+}
+
+void ApplyButton(QWidget* w, const ControlState& s) {
+  if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(ControlText(s.text));
+  } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    c->setText(ControlText(s.text));
+    c->setCheckState(s.check == BST_CHECKED ? Qt::Checked : s.check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+  } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+    r->setText(ControlText(s.text));
+    r->setChecked(s.check == BST_CHECKED);
+  } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setText(ControlText(s.text));
+    b->setDefault(s.isDefault || (s.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    b->setDown(s.pushed);
+  }
+}
+
+void ApplyList(QListWidget* l, const ControlState& s) {
+  if (!SameItems(l, s.items)) {
+    l->clear();
+    for (const ListItem& item : s.items) l->addItem(ControlText(item.text));
+  }
+  const bool multi = s.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
+  l->setSelectionMode(multi ? (s.style & LBS_EXTENDEDSEL ? QAbstractItemView::ExtendedSelection
+                                                          : QAbstractItemView::MultiSelection)
+                            : QAbstractItemView::SingleSelection);
+  if (multi) {
+    for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(s.items[static_cast<size_t>(i)].selected);
+    if (s.caretIndex >= 0 && s.caretIndex < l->count()) l->setCurrentRow(s.caretIndex, QItemSelectionModel::NoUpdate);
+  } else if (s.curSel >= 0 && s.curSel < l->count()) {
+    l->setCurrentRow(s.curSel);
+  } else {
+    l->clearSelection();
+    l->setCurrentRow(-1);
+  }
+  if (s.topIndex >= 0 && s.topIndex < l->count()) {
+    l->scrollToItem(l->item(s.topIndex), QAbstractItemView::PositionAtTop);
+  }
+}
+
+void ApplyCombo(QComboBox* c, const ControlState& s) {
+  if (!SameItems(c, s.items)) {
+    c->clear();
+    for (const ListItem& item : s.items) c->addItem(ControlText(item.text));
+  }
+  c->setCurrentIndex(s.curSel >= 0 && s.curSel < c->count() ? s.curSel : -1);
+  if (QLineEdit* e = c->lineEdit()) {
+    const QString text = ControlText(s.text);
+    if (e->text() != text) e->setText(text);
+    const int len = static_cast<int>(text.size());
+    const int a = std::clamp(s.selStart, 0, len);
+    const int b = std::clamp(s.selEnd < 0 ? len : s.selEnd, 0, len);
+    if (a != b) {
+      e->setSelection(a, b - a);
+    } else {
+      e->setCursorPosition(b);
+    }
+  }
+}
+
+}  // namespace
+
+QWidget* CreateControlWidget(ControlKind kind, DWORD style, QWidget* parent) {
+  QWidget* w = nullptr;
+  switch (kind) {
+    case ControlKind::Edit:
+      if (style & ES_MULTILINE) {
+        w = new QPlainTextEdit(parent);
+      } else {
+        auto* e = new QLineEdit(parent);
+        if (style & ES_CENTER) e->setAlignment(Qt::AlignHCenter);
+        if (style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
+        e->setFrame(style & WS_BORDER);
+        w = e;
+      }
+      break;
+    case ControlKind::Static: {
+      const DWORD type = style & SS_TYPEMASK;
+      if (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(type >= SS_BLACKFRAME ? QFrame::Box : QFrame::Panel);
+        f->setFrameShadow(QFrame::Plain);
+        w = f;
+      } else {
+        auto* l = new QLabel(parent);
+        l->setAlignment(type == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
+                        : type == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
+                                           : Qt::AlignLeft | Qt::AlignTop);
+        l->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+        l->setTextFormat(Qt::PlainText);
+        w = l;
+      }
+      break;
+    }
+    case ControlKind::Button:
+      switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: {
+          auto* c = new QCheckBox(parent);
+          const DWORD t = style & BS_TYPEMASK;
+          c->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
+          if (style & BS_LEFTTEXT) c->setLayoutDirection(Qt::RightToLeft);
+          w = c;
+          break;
+        }
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+          auto* r = new QRadioButton(parent);
+          r->setAutoExclusive(false);  // the layer groups radio buttons, not Qt
+          if (style & BS_LEFTTEXT) r->setLayoutDirection(Qt::RightToLeft);
+          w = r;
+          break;
+        }
+        case BS_GROUPBOX:
+          w = new QGroupBox(parent);
+          w->setAttribute(Qt::WA_TransparentForMouseEvents);
+          break;
+        default: {
+          auto* b = new QPushButton(parent);
+          b->setAutoDefault(false);
+          w = b;
+          break;
+        }
+      }
+      break;
+    case ControlKind::ListBox: {
+      auto* l = new QListWidget(parent);
+      l->setUniformItemSizes(true);
+      l->setFont(DisplayFont());
+      w = l;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* c = new QComboBox(parent);
+      c->setEditable((style & CBS_TYPEMASK) != CBS_DROPDOWNLIST);
+      c->setInsertPolicy(QComboBox::NoInsert);
+      c->setMaxVisibleItems(12);
+      w = c;
+      break;
+    }
+    case ControlKind::ScrollBar:
+      w = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+      static_cast<QScrollBar*>(w)->setTracking(false);
+      break;
+    case ControlKind::None:
+      break;
+  }
+  return w;
+}
+
+void ApplyControlState(QWidget* widget, const ControlState& s) {
+  if (!widget) return;
+  const QSignalBlocker block(widget);
+  switch (s.kind) {
+    case ControlKind::Edit:
+      ApplyEdit(widget, s);
+      break;
+    case ControlKind::Static:
+      if (auto* l = qobject_cast<QLabel*>(widget)) l->setText(StaticText(s));
+      break;
+    case ControlKind::Button:
+      ApplyButton(widget, s);
+      break;
+    case ControlKind::ListBox:
+      if (auto* l = qobject_cast<QListWidget*>(widget)) {
+        const QSignalBlocker blockModel(l->selectionModel());
+        ApplyList(l, s);
+      }
+      break;
+    case ControlKind::ComboBox:
+      if (auto* c = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker blockEdit(c->lineEdit());
+        ApplyCombo(c, s);
+      }
+      break;
+    case ControlKind::ScrollBar:
+      if (auto* b = qobject_cast<QScrollBar*>(widget)) {
+        b->setRange(s.scrollMin, std::max(s.scrollMin, s.scrollMax));
+        b->setValue(s.scrollPos);
+      }
+      break;
+    case ControlKind::None:
+      break;
+  }
+}
+
+}  // namespace platform::qt

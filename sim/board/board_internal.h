@@ -1,0 +1,19 @@
+// Functions the board's source files share; not for use outside sim/board.
+#pragma once
+#include "sim/board/board.h"
+
+namespace sim::board_detail {
+
+// Background-mode target side (bdm_target.cpp).
+BdmAnswer NextAnswer(EmulatorBoard& board, bool* fromQueue);
+void UnshiftAnswer(EmulatorBoard& board, const BdmAnswer& answer);
+void ProcessFrame(EmulatorBoard& board, uint32_t frame);
+void FinishAccess(EmulatorBoard& board, uint64_t now);
+void AbortBdm(EmulatorBoard& board);  // link reset or chip reset: parser idle, queue empty
+bool TargetBusy(const EmulatorBoard& board);
+
+// Memory and modules (board_memory.cpp).
+void ResetModules(EmulatorBoard& board);
+void AttachCpuBus(EmulatorBoard& board);
+
+}  // namespace sim::board_detail

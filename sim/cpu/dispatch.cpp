@@ -1,0 +1,85 @@
+// Builds the core's dispatch table once: every opcode is decoded through the shared
+// instruction table, its mnemonic picks the handler registered for it, its addressing
+// form picks how the dispatcher prepares the operand, and the cycle table gives its
+// time. Opcodes without an instruction, or whose mnemonic has no handler, run the
+// illegal-instruction handler (the latter are listed so a test can insist there are none).
+#include "sim/cpu/dispatch.h"
+
+#include <cstring>
+
+#include "cpu16/cycles.h"
+#include "sim/cpu/decode.h"
+
+namespace sim::cpu {
+namespace {
+
+const OpDef* FindDef(const char* mnemonic) {
+  const OpDefList lists[] = {AluOps(), FlowOps(), MoveOps(), MulDivMacOps()};
+  for (const OpDefList& l : lists)
+    for (unsigned i = 0; i < l.count; i++)
+      if (std::strcmp(l.defs[i].mnemonic, mnemonic) == 0) return &l.defs[i];
+  return nullptr;
+}
+
+uint8_t KindOf(Form f, uint8_t reg) {
+  switch (f) {
+    case Form::Imm8: return kdImm8;
+    case Form::Imm16: return kdImm16;
+    case Form::Ind8: return uint8_t(kdInd8X + reg);
+    case Form::Ind16: return uint8_t(kdInd16X + reg);
+    case Form::EIdx: return uint8_t(kdEX + reg);
+    case Form::Ext: return kdExt;
+    case Form::Ind20: return uint8_t(kdInd20X + reg);
+    case Form::Ext20: return kdExt20;
+    case Form::Rel8: return kdRel8;
+    case Form::Rel16: return kdRel16;
+    default: return kdNone;
+  }
+}
+
+void Build(DispatchTable& t) {
+  static const uint8_t kPrefix[4] = {0, 0x17, 0x27, 0x37};
+  for (unsigned page = 0; page < 4; page++) {
+    for (unsigned b = 0; b < 256; b++) {
+      OpEntry& e = t.e[page << 8 | b];
+      e = OpEntry{OpIllegal, kdNone, 0, 0, 2, 0, 2, 2, 0};
+      if (page == 0 && PageOfPrefix(uint8_t(b))) continue;
+      uint16_t code = uint16_t(page ? (kPrefix[page] << 8 | b) : b);
+      DecodedOpcode d;
+      if (!DecodeOpcode(code, d)) continue;
+      e.len = d.length;
+      const OpDef* def = FindDef(d.mnemonic);
+      if (!def) {
+        t.unhandled.emplace_back(d.mnemonic);
+        continue;
+      }
+      e.fn = def->fn;
+      if (!std::strcmp(d.mnemonic, "MOVB") || !std::strcmp(d.mnemonic, "MOVW"))
+        e.fn = MoveHandler(d.mnemonic[3] == 'W', d.form);
+      e.kind = KindOf(d.form, d.reg);
+      e.reg = d.reg;
+      e.aoff = d.pos;
+      bool memory = d.form == Form::Ind8 || d.form == Form::Ind16 || d.form == Form::Ext ||
+                    d.form == Form::EIdx;
+      e.load = memory ? def->load : 0;
+      if (const cpu16::OpcodeCycles* cy = cpu16::FindOpcodeCycles(code)) {
+        e.cyc = cy->cycles ? cy->cycles : 2;
+        e.cycOther = cy->cyclesOther ? cy->cyclesOther : e.cyc;
+        e.perItem = cy->perItem;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const DispatchTable& GetDispatchTable() {
+  static const DispatchTable table = [] {
+    DispatchTable t;
+    Build(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace sim::cpu

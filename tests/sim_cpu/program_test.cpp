@@ -1,0 +1,211 @@
+// Whole programs on the core: a loop calling a subroutine, a MAC filter with and without
+// saturation, stops on BGND and on the break line, and what the bus sees (prefetch ahead
+// of execution, data cycles, callbacks outside the fast window, bus errors).
+#include "tests/sim_cpu/cpu_fixture.h"
+
+namespace {
+
+using cputest::Board;
+
+const uint8_t kResetVector[8] = {0x00, 0x00, 0x04, 0x00, 0x0F, 0xFE, 0x00, 0x00};
+
+void Boot(Board& b) {
+  for (unsigned i = 0; i < 8; i++) b.mem[i] = kResetVector[i];
+  sim::CpuReset(b.cpu);
+}
+
+// E = 10 + 9 + ... + 1 through a subroutine that adds B to E.
+const std::vector<uint8_t> kSumProgram = {
+    0x27, 0xF5,              // 0400 CLRD
+    0xF5, 0x0A,              // 0402 LDAB #10
+    0x37, 0x35, 0x00, 0x00,  // 0404 LDE #0
+    0x36, 0x08,              // 0408 loop: BSR add (0x0416)
+    0x37, 0x11,              // 040A DECB
+    0xB6, 0xF6,              // 040C BNE loop
+    0x37, 0x7A, 0x30, 0x00,  // 040E STE $3000
+    0x37, 0xA6,              // 0412 BGND
+    0x27, 0x4C,              // 0414 NOP
+    0x34, 0x01,              // 0416 add: PSHM D
+    0x37, 0x05,              // 0418 CLRA
+    0x27, 0x78,              // 041A ADE
+    0x27, 0x7B,              // 041C TDE
+    0x35, 0x40,              // 041E PULM D
+    0x27, 0xF7,              // 0420 RTS
+};
+
+TEST(CpuProgram, LoopWithSubroutine) {
+  Board b;
+  b.Put(0x0400, kSumProgram);
+  Boot(b);
+  uint64_t used = sim::CpuRun(b.cpu, 100000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.Word(0x3000), 55);
+  EXPECT_EQ(b.cpu.r.pc, 0x0414u);  // BGND at 0x0412: shown over background mode as 0x041A
+  EXPECT_EQ(b.cpu.r.sp, 0x0FFE);
+  // 8 to set up, 10 rounds of BSR 10 + PSHM 6 + CLRA 2 + ADE 2 + TDE 2 + PULM 6 + RTS 12 +
+  // DECB 2 + BNE (6 taken, 2 the last time), STE 6 and BGND 2.
+  EXPECT_EQ(used, 8u + 9 * 48 + 44 + 8);
+  EXPECT_EQ(b.cpu.cycles, used);
+  EXPECT_EQ(b.cpu.instructions, 3u + 10 * 9 + 2);
+}
+
+TEST(CpuProgram, BreakpointInTheLoopAndResume) {
+  Board b;
+  b.Put(0x0400, kSumProgram);
+  b.Put(0x040A, {0x37, 0xA6});  // BGND over DECB
+  Boot(b);
+  sim::CpuRun(b.cpu, 100000);
+  ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x040Cu);
+  EXPECT_EQ(b.cpu.r.e, 10);
+  // The debugger restores the instruction, moves the PC back onto it and goes.
+  b.Put(0x040A, {0x37, 0x11});
+  sim::CpuSetPc(b.cpu, 0x040A);
+  sim::CpuResume(b.cpu);
+  sim::CpuRun(b.cpu, 100000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.Word(0x3000), 55);
+}
+
+TEST(CpuProgram, BreakLineStopsAtTheNextBoundary) {
+  Board b;
+  b.Put(0x0400, kSumProgram);
+  Boot(b);
+  sim::CpuRun(b.cpu, 10);
+  uint32_t pc = b.cpu.r.pc;
+  b.cpu.breakRequest = true;
+  EXPECT_EQ(sim::CpuRun(b.cpu, 1000), 0u);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, pc);
+  // A step from background mode runs one instruction and stays there.
+  EXPECT_GT(sim::CpuStep(b.cpu), 0u);
+  EXPECT_NE(b.cpu.r.pc, pc);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+}
+
+// Four-tap filter: AM = sum of x[i] * c[i] (fractions), rounded into E.
+std::vector<uint8_t> FilterProgram(bool saturate) {
+  std::vector<uint8_t> p;
+  if (saturate) p = {0x37, 0x3B, 0x00, 0x10};  // ORP #$0010 (SM)
+  else p = {0x27, 0x4C, 0x27, 0x4C};           // NOP, NOP
+  p.insert(p.end(), {
+      0x37, 0xBC, 0x31, 0x00,  // LDX #$3100 samples
+      0x37, 0xBD, 0x30, 0x00,  // LDY #$3000 coefficients
+      0x27, 0xB7,              // CLRM
+      0x27, 0xB0,              // LDHI
+      0x37, 0x35, 0x00, 0x03,  // LDE #3
+      0xFB, 0x22,              // RMAC 2,2
+      0x27, 0xB4,              // TMER
+      0x37, 0x7A, 0x32, 0x00,  // STE $3200
+      0x37, 0xA6,              // BGND
+  });
+  return p;
+}
+
+TEST(CpuProgram, MacFilter) {
+  Board b;
+  b.Put(0x0400, FilterProgram(false));
+  b.Put(0x3100, {0x40, 0x00, 0x20, 0x00, 0xC0, 0x00, 0x10, 0x00});  // .5 .25 -.5 .125
+  b.Put(0x3000, {0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00});  // .5 each
+  Boot(b);
+  sim::CpuRun(b.cpu, 100000);
+  ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.Word(0x3200), 0x1800);  // 0.1875
+  EXPECT_EQ(b.cpu.r.am, 0x18000000u);
+  EXPECT_EQ(b.cpu.r.ix, 0x3108);
+  EXPECT_EQ(b.cpu.r.iy, 0x3008);
+}
+
+TEST(CpuProgram, MacFilterSaturates) {
+  for (bool sm : {false, true}) {
+    Board b;
+    b.Put(0x0400, FilterProgram(sm));
+    for (unsigned i = 0; i < 4; i++) {
+      b.Put(0x3100 + 2 * i, {0x7F, 0xFF});
+      b.Put(0x3000 + 2 * i, {0x7F, 0xFF});
+    }
+    Boot(b);
+    sim::CpuRun(b.cpu, 100000);
+    ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background);
+    EXPECT_TRUE(b.cpu.r.ccr & 0x1000) << "EV";
+    // AM = 4 x 0x7FFE0002 = 0x1FFF80008. Without saturation E is its bits 31-16 (which
+    // read as a negative fraction); with saturation it is the largest positive fraction.
+    EXPECT_EQ(b.cpu.r.am, 0x1FFF80008u);
+    EXPECT_EQ(b.Word(0x3200), sm ? 0x7FFF : 0xFFF8) << sm;
+  }
+}
+
+TEST(CpuBus, PrefetchRunsAheadOfDataCycles) {
+  Board b(0x100000, true);
+  b.Put(0x2000, {0x37, 0xF5, 0x30, 0x00,  // LDD $3000
+                 0xB0, 0xFA});            // BRA to itself (0x2004 + 6 - 6)
+  b.Put(0x3000, {0x12, 0x34});
+  sim::CpuSetPc(b.cpu, 0x2000);
+  sim::CpuStep(b.cpu);
+  ASSERT_EQ(b.cycles.size(), 4u);
+  for (unsigned i = 0; i < 3; i++) {
+    EXPECT_TRUE(b.cycles[i].program);
+    EXPECT_FALSE(b.cycles[i].write);
+    EXPECT_EQ(b.cycles[i].size, 2);
+    EXPECT_EQ(b.cycles[i].address, 0x2000u + 2 * i);
+  }
+  EXPECT_EQ(b.cycles[1].data, 0x3000);
+  EXPECT_FALSE(b.cycles[3].program);
+  EXPECT_EQ(b.cycles[3].address, 0x3000u);
+  EXPECT_EQ(b.cycles[3].data, 0x1234);
+  b.cycles.clear();
+  sim::CpuStep(b.cpu);  // BRA at 0x2004: the queue moves on by the LDD's two words
+  ASSERT_EQ(b.cycles.size(), 2u);
+  EXPECT_EQ(b.cycles[0].address, 0x2006u);
+  EXPECT_EQ(b.cycles[1].address, 0x2008u);
+  b.cycles.clear();
+  sim::CpuStep(b.cpu);  // at the branch target 0x2004 the queue starts afresh
+  ASSERT_EQ(b.cycles.size(), 3u);
+  EXPECT_EQ(b.cycles[0].address, 0x2004u);
+}
+
+TEST(CpuBus, WritesAreReportedWithSize) {
+  Board b(0x100000, true);
+  b.Put(0x2000, {0x17, 0x7A, 0x30, 0x00});  // STAA $3000
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.r.d = 0xAB00;
+  sim::CpuStep(b.cpu);
+  ASSERT_FALSE(b.cycles.empty());
+  const sim::BusCycle& w = b.cycles.back();
+  EXPECT_TRUE(w.write);
+  EXPECT_FALSE(w.program);
+  EXPECT_EQ(w.size, 1);
+  EXPECT_EQ(w.address, 0x3000u);
+  EXPECT_EQ(w.data, 0xAB);
+}
+
+TEST(CpuBus, SlowPathAndBusError) {
+  Board b(0x8000);  // above 0x8000 everything goes through the callbacks
+  b.refuseFrom = 0xF0000;
+  b.Put(0x000A, {0x05, 0x00});                      // bus error vector
+  b.Put(0x9000, {0x37, 0xF5, 0xA0, 0x00,            // LDD $A000 (through the callbacks)
+                 0x37, 0xFA, 0xA0, 0x02,            // STD $A002
+                 0x17, 0x75, 0x00, 0x00});          // LDAA $F0000 (EK = F): refused
+  b.Put(0xA000, {0xCA, 0xFE});
+  sim::CpuSetPc(b.cpu, 0x9000);
+  sim::CpuStep(b.cpu);
+  sim::CpuStep(b.cpu);
+  EXPECT_EQ(b.cpu.r.d, 0xCAFE);
+  EXPECT_EQ(b.Word(0xA002), 0xCAFE);
+  b.cpu.r.ek = 0xF;
+  sim::CpuStep(b.cpu);
+  EXPECT_EQ(b.cpu.r.pc, 0x0500u);
+  EXPECT_EQ(b.Word(0x0FFE), 0x900C + 6);  // return behind the faulting instruction
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Running);
+}
+
+TEST(CpuBus, FetchFromRefusedMemoryTakesBusError) {
+  Board b(0x8000);
+  b.refuseFrom = 0xF0000;
+  b.Put(0x000A, {0x05, 0x00});
+  sim::CpuSetPc(b.cpu, 0xF0000);
+  sim::CpuStep(b.cpu);
+  EXPECT_EQ(b.cpu.r.pc, 0x0500u);
+}
+
+}  // namespace
