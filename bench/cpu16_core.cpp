@@ -63,17 +63,17 @@ std::vector<uint8_t> MixProgram(uint32_t base) {
   c.Emit({0x27, 0xB0});              // LDHI
   c.Emit({0xF5, 0x08});              // LDAB #8
   c.Label("mac");
-  c.Emit({0x7B, 0x22});              // MAC 2,2
-  c.Emit({0x37, 0x11});              // DECB
-  c.Branch(0xB6, "mac");             // BNE mac
-  c.Emit({0x27, 0xB4});              // TMER
-  c.Branch(0xB0, "outer");           // BRA outer
+  c.Emit({0x7B, 0x22});     // MAC 2,2
+  c.Emit({0x37, 0x11});     // DECB
+  c.Branch(0xB6, "mac");    // BNE mac
+  c.Emit({0x27, 0xB4});     // TMER
+  c.Branch(0xB0, "outer");  // BRA outer
   c.Label("sub");
-  c.Emit({0x34, 0x03});              // PSHM D,E
-  c.Emit({0x27, 0x7B});              // TDE
-  c.Emit({0x7C, 0x01});              // ADDE #1
-  c.Emit({0x35, 0x60});              // PULM D,E
-  c.Emit({0x27, 0xF7});              // RTS
+  c.Emit({0x34, 0x03});  // PSHM D,E
+  c.Emit({0x27, 0x7B});  // TDE
+  c.Emit({0x7C, 0x01});  // ADDE #1
+  c.Emit({0x35, 0x60});  // PULM D,E
+  c.Emit({0x27, 0xF7});  // RTS
   c.Resolve();
   return c.bytes;
 }

@@ -3,10 +3,16 @@
 namespace console {
 
 void RegisterCommandSets() {
+  RegisterCoreCommands();
   RegisterBdmCommands();
   RegisterTargetCommands();
   RegisterShellCommands();
   RegisterAsmCommands();
+  RegisterSettingsCommands();
+  RegisterRunCommands();
+  RegisterViewCommands();
+  RegisterLoadCommands();
+  RegisterSymbolCommands();
 }
 
 }  // namespace console

@@ -5,9 +5,15 @@
 namespace console {
 
 void RegisterCommandSets();  // calls every function below, in order
+void RegisterCoreCommands();
 void RegisterBdmCommands();
 void RegisterTargetCommands();
 void RegisterShellCommands();
 void RegisterAsmCommands();
+void RegisterSettingsCommands();
+void RegisterRunCommands();
+void RegisterViewCommands();
+void RegisterLoadCommands();
+void RegisterSymbolCommands();
 
 }  // namespace console

@@ -1,6 +1,7 @@
 // Line splitting for the one-line assembler, and the hex text helper. The blank rule
 // keeps "$10 + 2" together while "LDAA $10 X"-style blank separation still works;
 // character constants are copied whole so that ' ' and ',' can be written as values.
+// Leaves out any reading of the tokens: what an operand means is the encoder's business.
 #include <cctype>
 
 #include "cpu16/asm.h"

@@ -76,7 +76,9 @@ class Backend {
   virtual UINT TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner) = 0;
   // Waits until an input event arrived (and was turned into layer messages) or timeoutMs
   // passed (-1: no limit). Returns false when no event can ever come (headless with its
-  // script exhausted); the core then ends the loop that waits by posting WM_QUIT.
+  // script exhausted); the core then ends the loop that waits (GetMessage returns 0 as for
+  // WM_QUIT, without posting one). Once false, keep answering false until new input is
+  // scripted, so every loop outside that one ends too when it waits.
   virtual bool WaitForEvents(int64_t timeoutMs) = 0;
   virtual void Beep(UINT /*type*/) {}
   // Opens the help viewer (HELP_QUIT closes it). data as in WinHelp.
@@ -89,6 +91,10 @@ class Backend {
   // Text another program put on the system clipboard since the layer last owned it.
   // Return false when there is none (or the layer's own contents are current).
   virtual bool ReadForeignClipboardText(std::string* /*text*/) { return false; }
+  // Takes the input that has arrived, without waiting, and turns it into layer messages.
+  // For loops that pump with PeekMessage and never wait (the abort box polled during a load),
+  // so a click on its Cancel button still gets in. Must not re-enter PeekMessage.
+  virtual void PollEvents() {}
 };
 
 // The active back end (never null: the headless back end when none was installed).
@@ -101,4 +107,7 @@ bool HeadlessBackendActive();
 }  // namespace platform
 
 // Changes to this interface after it was published (additions only):
-// (none yet)
+// - Backend::PollEvents (added by the Qt back end): the core should call it from
+//   PeekMessage when the queue has nothing to give, at most every few milliseconds of wall
+//   time, so a command that pumps with PeekMessage (PumpMessages, PollUserAbort) still sees
+//   the user's input under Qt. Until the core calls it, such loops see no Qt input.

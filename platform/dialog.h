@@ -37,12 +37,15 @@ constexpr UINT DM_SETDEFID = WM_USER + 1;
 constexpr WORD DC_HASDEFID = 0x534B;
 
 // Modal: returns the EndDialog result, or -1 when the template or the window is missing.
+// Without EndDialog it returns IDCANCEL when its loop gets WM_QUIT (which it posts again for
+// the loop outside) or when no input can come any more (headless: the script ran out); that
+// last end posts no quit.
 int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
-// Ends a modal dialog after the current message (a modeless one is only hidden; the caller
-// destroys it).
+// Ends a modal dialog after the current message, also when called while its loop waits (it
+// posts WM_NULL to wake the loop). A modeless one is only hidden; the caller destroys it.
 BOOL EndDialog(HWND dialog, int result);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // TRUE when msg was meant for the dialog (or one of its controls) and has been handled.

@@ -5,6 +5,18 @@
 // due later, the wait advances the virtual clock to it, bounded by maxIdleAdvanceMs of
 // virtual time since the last input, after which no event can come and the waiting loop ends.
 //
+// A run without a display must always end, so nothing here waits for an answer that cannot
+// come:
+// - A message box with no scripted answer left gets its default button, except that a
+//   default of Retry becomes Cancel (MB_RETRYCANCEL) or Abort (MB_ABORTRETRYIGNORE): nothing
+//   changes between two unscripted answers, and "retry" in a loop would repeat forever. A
+//   script that wants a retry says "answer retry" once per box.
+// - A popup menu with no scripted choice is cancelled.
+// - Once a wait has found nothing to do (exhausted), every later wait says so at once until
+//   new input is scripted: each loop that waits ends in turn. A modal dialog then ends with
+//   IDCANCEL (unless EndDialog was called) and posts no WM_QUIT, so the program's own loop is
+//   not ended by a quit nobody asked for; it ends when it waits in its turn.
+//
 // Deliberately left out: any drawing (tests read surfaces directly).
 #pragma once
 #include <deque>

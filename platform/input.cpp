@@ -245,9 +245,7 @@ void InputMouse(HWND hwnd, UINT message, int x, int y, UINT keys) {
     HWND top = TopLevelOf(target);
     if (top && top != s.active) SetActiveWindow(top);
   }
-  MSG m;
   PostMessage(target, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-  (void)m;
 }
 
 bool ParseKeyChord(const std::string& name, KeyChord* chord) {

@@ -32,6 +32,10 @@ int DispatchPendingMessages(int maxMessages = 100000);
 void RunFor(uint32_t ms);
 // True when WM_QUIT has been posted and not yet taken by a loop.
 bool QuitPending();
+// True when the last GetMessage that returned 0 did so because the back end said no event
+// can ever come (headless, script exhausted), not because of a posted WM_QUIT. A modal loop
+// then ends without passing a quit on.
+bool NoMoreEvents();
 int QuitCode();
 void ClearQuit();
 

@@ -4,11 +4,12 @@
 //
 // The client numbers its children from CLIENTCREATESTRUCT::idFirstChild upwards, in creation
 // order, and lists them in the window menu as "&1 caption" ... "&9 caption" after a separator,
-// with the child's id as the command id. A maximized child's caption joins the frame's
-// ("Frame - [Child]").
+// with the child's id as the command id. A maximized child stays maximized when another child
+// becomes active (the new one is maximized instead), as in Windows.
 //
 // Deliberately left out: the "More Windows..." dialog beyond nine children, the child system
-// menu in the frame's menu bar (the back end draws the maximized child's buttons).
+// menu in the frame's menu bar (the back end draws the maximized child's buttons), and the
+// frame caption naming a maximized child (the frame's caption belongs to the program).
 #pragma once
 #include "platform/messages.h"
 #include "platform/wintypes.h"

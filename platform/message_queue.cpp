@@ -1,7 +1,8 @@
 // The message queue: SendMessage (a direct, re-entrant call of the window procedure),
 // PostMessage, the retrieval order of GetMessage/PeekMessage (posted and input messages,
 // WM_QUIT, WM_PAINT, WM_TIMER), TranslateMessage and DispatchMessage. When nothing is waiting,
-// GetMessage asks the back end to wait for events until the next timer is due.
+// GetMessage asks the back end to wait for events until the next timer it can take is due;
+// when the back end says nothing can come, GetMessage ends its loop without posting WM_QUIT.
 //
 // Deliberately left out: message hooks, WM_QUIT priority tricks beyond "after posted messages".
 #include <deque>
@@ -20,6 +21,7 @@ struct QueueState {
   std::deque<MSG> posted;
   bool quit = false;
   int quitCode = 0;
+  bool noMoreEvents = false;  // the last 0 from GetMessage came from the back end, not WM_QUIT
   MSG current;
 };
 
@@ -106,6 +108,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 bool QuitPending() { return Queue().quit; }
+bool NoMoreEvents() { return Queue().noMoreEvents; }
 int QuitCode() { return Queue().quitCode; }
 void ClearQuit() { Queue().quit = false; }
 
@@ -149,21 +152,35 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
+  QueueState& q = Queue();
   for (;;) {
     MSG m;
     if (PeekMessage(&m, hwnd, first, last, PM_REMOVE)) {
       if (msg) *msg = m;
-      return m.message == WM_QUIT ? FALSE : TRUE;
+      if (m.message != WM_QUIT) return TRUE;
+      q.noMoreEvents = false;
+      return FALSE;
     }
     if (QuitPending() && hwnd) {
       // A window-filtered loop must not sleep through a quit it cannot take.
       if (msg) *msg = MSG{};
+      q.noMoreEvents = false;
       return FALSE;
     }
-    int64_t timeout = MillisUntilNextTimer();
+    // Only the timers this loop can take bound its wait: a due timer it filters out would
+    // otherwise make every wait return at once, and the loop would spin without end.
+    int64_t timeout = InRange(WM_TIMER, first, last) ? MillisUntilTimerFor(hwnd) : -1;
     if (!CurrentBackend().WaitForEvents(timeout)) {
       if (PeekMessage(&m, hwnd, first, last, PM_NOREMOVE)) continue;
-      PostQuitMessage(0);
+      // Nothing can come: this loop ends, and so does each one outside it when it waits
+      // again (the back end keeps saying so), without a posted quit that a loop which goes
+      // on afterwards (the program's own, after a modal dialog) would take for the user's.
+      m = MSG{};
+      m.message = WM_QUIT;
+      m.time = GetTickCount();
+      if (msg) *msg = m;
+      q.noMoreEvents = true;
+      return FALSE;
     }
   }
 }

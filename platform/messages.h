@@ -170,6 +170,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 // Waits (through the back end) until a message is there. Returns 0 for WM_QUIT, else nonzero.
 // Order: posted and input messages, then WM_QUIT, then WM_PAINT for an invalid window, then
 // WM_TIMER for a due timer. hwnd and the range filter as in Windows (0, 0, 0 = all).
+// When the back end says no event can ever come (headless, script exhausted), it also returns
+// 0 with a WM_QUIT message, but posts none: every loop that waits ends, each in its own way,
+// and NoMoreEvents() (layer.h) tells this end from a quit the program posted.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
 // Never waits. PM_NOREMOVE leaves a posted message in the queue.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);

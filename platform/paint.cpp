@@ -152,18 +152,24 @@ int NearestCell(int pixel, int cell) {
   return v >= 0 ? v / cell : -((-v + cell - 1) / cell);
 }
 
-// Cells whose centres lie inside both r and the DC's clip rectangle.
+// Cells that r (within the DC's clip rectangle) covers at least half of, in both directions.
 bool CellRange(const Surface& s, const DcRec& d, RECT r, int* c0, int* c1, int* r0, int* r1) {
   RECT x;
   if (!IntersectRect(&x, &r, &d.clip)) return false;
-  int cw = s.cellWidth, ch = s.cellHeight;
-  *c0 = std::max(0, (x.left - cw / 2 + cw - 1) / cw);
-  *c1 = std::min(s.cols, (x.right - cw / 2 + cw - 1) / cw);
-  *r0 = std::max(0, (x.top - ch / 2 + ch - 1) / ch);
-  *r1 = std::min(s.rows, (x.bottom - ch / 2 + ch - 1) / ch);
-  if (x.left < 0) *c0 = 0;
-  if (x.top < 0) *r0 = 0;
-  return *c0 < *c1 && *r0 < *r1;
+  auto span = [](int lo, int hi, int cell, int limit, int* first, int* last) {
+    *first = limit;
+    *last = 0;
+    int from = std::max(0, lo / cell), to = std::min(limit, (hi + cell - 1) / cell);
+    for (int c = from; c < to; ++c) {
+      int overlap = std::min(hi, (c + 1) * cell) - std::max(lo, c * cell);
+      if (overlap * 2 >= cell) {
+        *first = std::min(*first, c);
+        *last = c + 1;
+      }
+    }
+    return *first < *last;
+  };
+  return span(x.left, x.right, s.cellWidth, s.cols, c0, c1) && span(x.top, x.bottom, s.cellHeight, s.rows, r0, r1);
 }
 
 void DropOverlays(Surface& s, const RECT& r) {
@@ -229,7 +235,13 @@ void WriteText(DcRec& d, int x, int y, const char* text, int count, const RECT* 
     if (col >= s.cols) break;
     int cx = col * s.cellWidth + s.cellWidth / 2;
     POINT centre{cx, cy};
-    if (!PtInRect(&d.clip, centre)) continue;
+    // A character shows when its cell reaches into the clip rectangle at all (a partly
+    // visible last cell still shows its character), and inside ETO_CLIPPED's rectangle.
+    int left = col * s.cellWidth, top = row * s.cellHeight;
+    if (left >= d.clip.right || left + s.cellWidth <= d.clip.left || top >= d.clip.bottom ||
+        top + s.cellHeight <= d.clip.top) {
+      continue;
+    }
     if (clipTo && !PtInRect(clipTo, centre)) continue;
     Cell* c = s.At(col, row);
     unsigned char ch = static_cast<unsigned char>(text[i]);

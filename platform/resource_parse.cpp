@@ -45,6 +45,7 @@ class Parser {
         return false;
       }
       const std::string kw = Lower(tokens_[0].text);
+      blockLine_ = lineNo_;
       bool ok = false;
       if (kw == "menu") {
         ok = ParseMenu(set);
@@ -82,6 +83,7 @@ class Parser {
   size_t lineNo_ = 0;  // 1-based number of the current line
   std::vector<Token> tokens_;
   std::string error_;
+  size_t blockLine_ = 0;
 
   static std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,6 +93,12 @@ class Parser {
   bool Fail(const std::string& what) {
     error_ = "resources/" + file_ + ":" + std::to_string(lineNo_) + ": " + what;
     return false;
+  }
+
+  // A block that runs to the end of the file is reported where it starts.
+  bool FailUnclosed(const std::string& what) {
+    lineNo_ = blockLine_;
+    return Fail(what);
   }
 
   // Reads the next line into tokens_; false at the end of the file (or on a bad line, with
@@ -195,7 +203,7 @@ class Parser {
 
   bool ParseMenuItems(std::vector<MenuTemplateItem>& items, int depth) {
     for (;;) {
-      if (!Next()) return Fail("menu without 'end'");
+      if (!Next()) return FailUnclosed("menu without \'end\'");
       if (BadLine()) return false;
       if (IsEnd()) return true;
       std::string kw = Lower(tokens_[0].text);
@@ -250,7 +258,7 @@ class Parser {
     std::string key = ResourceKey(a.name.c_str());
     if (set.accels.count(key)) return Fail("accelerators '" + a.name + "' defined twice");
     for (;;) {
-      if (!Next()) return Fail("accelerators without 'end'");
+      if (!Next()) return FailUnclosed("accelerators without \'end\'");
       if (BadLine()) return false;
       if (IsEnd()) break;
       int cmd;
@@ -277,7 +285,7 @@ class Parser {
 
   bool ParseStrings(ResourceSet& set) {
     for (;;) {
-      if (!Next()) return Fail("strings without 'end'");
+      if (!Next()) return FailUnclosed("strings without \'end\'");
       if (BadLine()) return false;
       if (IsEnd()) return true;
       int id;
@@ -362,7 +370,7 @@ class Parser {
     if (set.dialogs.count(key)) return Fail("dialog '" + d.name + "' defined twice");
     d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     for (;;) {
-      if (!Next()) return Fail("dialog without 'end'");
+      if (!Next()) return FailUnclosed("dialog without \'end\'");
       if (BadLine()) return false;
       if (IsEnd()) break;
       std::string kw = Lower(tokens_[0].text);
@@ -440,7 +448,7 @@ class Parser {
     std::string key = ResourceKey(b.name.c_str());
     if (set.bitmaps.count(key)) return Fail("bitmap '" + b.name + "' defined twice");
     for (;;) {
-      if (!Next()) return Fail("bitmap without 'end'");
+      if (!Next()) return FailUnclosed("bitmap without \'end\'");
       if (BadLine()) return false;
       if (IsEnd()) break;
       std::string kw = Lower(tokens_[0].text);

@@ -36,7 +36,10 @@ std::string SurfaceRowText(const Surface& s, int row) {
   if (row < 0 || row >= s.rows) return {};
   std::string t;
   t.reserve(static_cast<size_t>(s.cols));
-  for (int c = 0; c < s.cols; ++c) t += s.cells[static_cast<size_t>(row * s.cols + c)].ch;
+  for (int c = 0; c < s.cols; ++c) {
+    char ch = s.cells[static_cast<size_t>(row * s.cols + c)].ch;
+    t += ch ? ch : ' ';
+  }
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
 }
@@ -65,7 +68,9 @@ void PutText(Surface& s, int col, int row, const std::string& text) {
 void Blit(Surface& dst, const Surface& src, int col0, int row0) {
   for (int r = 0; r < src.rows; ++r) {
     for (int c = 0; c < src.cols; ++c) {
-      if (Cell* d = dst.At(col0 + c, row0 + r)) *d = src.cells[static_cast<size_t>(r * src.cols + c)];
+      const Cell& from = src.cells[static_cast<size_t>(r * src.cols + c)];
+      if (!from.ch) continue;  // a cell the child leaves transparent
+      if (Cell* d = dst.At(col0 + c, row0 + r)) *d = from;
     }
   }
   for (SurfaceBitmap b : src.bitmaps) {

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+// A cell whose character is 0 is transparent: composing a window with its children shows
+// what lies below it (group boxes and closed combo boxes leave their inside so).
 struct Cell {
   char ch = ' ';
   COLORREF fg = 0x000000;

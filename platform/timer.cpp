@@ -95,14 +95,20 @@ BOOL KillTimer(HWND hwnd, UINT id) {
   return FALSE;
 }
 
-int64_t MillisUntilNextTimer() {
-  const auto& v = Timers().timers;
-  if (v.empty()) return -1;
-  uint64_t now = NowMs();
+namespace detail {
+int64_t MillisUntilTimerFor(HWND filter) {
   uint64_t best = UINT64_MAX;
-  for (const TimerRec& t : v) best = std::min(best, t.due);
+  for (const TimerRec& t : Timers().timers) {
+    if (filter && t.hwnd != filter && !IsChild(filter, t.hwnd)) continue;
+    best = std::min(best, t.due);
+  }
+  if (best == UINT64_MAX) return -1;
+  uint64_t now = NowMs();
   return best <= now ? 0 : static_cast<int64_t>(best - now);
 }
+}  // namespace detail
+
+int64_t MillisUntilNextTimer() { return MillisUntilTimerFor(0); }
 
 int ActiveTimerCount() { return static_cast<int>(Timers().timers.size()); }
 

@@ -219,7 +219,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w.instance = instance;
   w.style = style;
   w.exStyle = exStyle;
-  if (cls->builtin == Builtin::Dialog && (style & WS_CAPTION) == WS_CAPTION) w.exStyle |= 0;
   if (x == CW_USEDEFAULT) {
     int n = static_cast<int>(s.topLevel.size() % 8);
     x = 24 + 24 * n;
@@ -303,8 +302,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     ShowWindow(hwnd, (st & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWMINIMIZED);
   }
   wp = Find(hwnd);
-  if (wp && (wp->style & WS_VISIBLE)) InvalidateRect(hwnd, nullptr, TRUE);
-  return hwnd;
+  if (wp && (wp->style & WS_VISIBLE)) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    // A visible top-level window becomes the active one, as if shown.
+    if (!(wp->style & WS_CHILD) && !(wp->style & WS_DISABLED)) SetActiveWindow(hwnd);
+  }
+  return Find(hwnd) ? hwnd : 0;
 }
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -314,8 +317,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
 BOOL DestroyWindow(HWND hwnd) {
   Window* w = Find(hwnd);
-  if (!w || (w->destroying && w->created == false)) return FALSE;
-  if (w->destroying) return FALSE;
+  if (!w || w->destroying) return FALSE;
   w->destroying = true;
   WindowStore& s = Store();
   // Owned top-level windows (dialogs, boxes) go first.

@@ -289,7 +289,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
       if (mdiChild) {
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        MdiMinimize(w->parent, hwnd);
       } else {
         ApplyShowState(hwnd, command, nullptr);
       }

@@ -152,11 +152,14 @@ void TimersWindowGone(HWND hwnd);
 void ClipboardWindowGone(HWND hwnd);
 void QueueWindowGone(HWND hwnd);
 void MdiChildGone(HWND client, HWND child);
+void MdiMinimize(HWND client, HWND child);
 void UpdateKeyStateFromMessage(const MSG& msg);
 void ResetKeyState();
 void ResetMessageQueue();
 void ResetTimers();
 void ResetMenus();
+void ResetAccels();
+void ResetDialogs();
 void ResetCaret();
 void ResetClipboard();
 void ResetPaint();
@@ -164,12 +167,19 @@ void ResetServices();
 void SyncCaretOverlay();
 // Timers: the first due timer as a WM_TIMER message (and rearms it).
 bool TakeDueTimer(HWND filter, MSG* msg, bool remove);
+// Milliseconds until the next timer a loop filtered on window filter (0: all) can take, or -1.
+int64_t MillisUntilTimerFor(HWND filter);
 // Painting: the first window with an invalid area (topmost-first, parents before children).
 HWND FindInvalidWindow(HWND filter);
 // Paints a control's or window's default background into its surface.
 void EraseBackground(HWND hwnd, HDC dc);
 // Draws text cells directly (controls use it with their DC).
 HBRUSH ClassBackground(const Window& w);
+
+// Control painting helpers (control_common.cpp).
+void ControlRow(HDC dc, int row, int col, const std::string& text, COLORREF fg, COLORREF bg);
+void MakeTransparent(HWND hwnd);
+std::string WithoutPrefix(const std::string& text);
 
 // A button's radio-group handling shared by the dialog keys and the button control.
 void CheckRadioInGroup(HWND button);

@@ -3,7 +3,7 @@
 reference table (tab-separated: mnemonic, mode, opcode hex with page prefix, operand
 bytes, cycles). Run it by hand when the reference data changes and commit the output:
 
-    scripts/gen_cycles.py path/to/cpu16-opcodes.tsv > cpu16/cycles.cpp
+    scripts/gen_cycles.py OPCODE_TABLE.tsv > cpu16/cycles.cpp
 
 Only timing is emitted; mnemonics and addressing forms come from the instruction table.
 The mnemonic and mode stay in a comment on each row so the data can be checked by eye.
@@ -46,7 +46,7 @@ LOOKUP = """const OpcodeCycles* FindOpcodeCycles(uint16_t code) {
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: gen_cycles.py cpu16-opcodes.tsv > cpu16/cycles.cpp")
+        sys.exit("usage: gen_cycles.py OPCODE_TABLE.tsv > cpu16/cycles.cpp")
     rows = []
     with open(sys.argv[1], encoding="utf-8") as f:
         header = f.readline()

@@ -42,9 +42,7 @@ void ResetChildWindows() {
       if (h) LocalFree(h);
     }
   }
-  for (auto& [index, menu] : s.localMenus) {
-    if (menu) DestroyMenu(menu);
-  }
+  // The class menus belong to the windowing layer's menus; resetting the layer frees them.
   s = ChildWindowsState{};
 }
 
@@ -85,9 +83,9 @@ int LastPopupPosition(POINT* point) {
 
 void ClearPopupPosition() { State().popupFromClick = false; }
 
-HWND CreateChildWindow(const char* spec, int mode, const RECT* rect, LPARAM param) {
-  if (spec == nullptr) return 0;
-  std::string name = spec;
+HWND CreateChildWindow(const char* classAndNumber, int mode, const RECT* rect, LPARAM param) {
+  if (classAndNumber == nullptr) return 0;
+  std::string name = classAndNumber;
   bool numbered = false;
   size_t colon = name.find(':');
   if (colon != std::string::npos) {
@@ -116,7 +114,6 @@ HWND CreateChildWindow(const char* spec, int mode, const RECT* rect, LPARAM para
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW;
   if (mode == kChildIconic) style |= WS_MINIMIZE;
   if (mode == kChildZoomedAt) style |= WS_MAXIMIZE;
-  if (index == kClassServerDde) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
   MDICREATESTRUCT mcs{};
   mcs.szClass = ClassInfo(index).name;
   mcs.szTitle = ClassInfo(index).name;
@@ -172,20 +169,20 @@ namespace {
 HMENU LocalMenuOf(int index) {
   ChildWindowsState& s = State();
   auto it = s.localMenus.find(index);
-  if (it != s.localMenus.end()) return it->second;
+  if (it != s.localMenus.end() && IsMenu(it->second)) return it->second;
+  // The resource holds one popup: it is taken out of its bar and kept for the class.
   HMENU m = LoadMenu(Frame().instance, ClassInfo(index).name);
   HMENU popup = m ? GetSubMenu(m, 0) : 0;
-  if (popup == 0) {
-    if (m) DestroyMenu(m);
-    m = 0;
-    popup = CreatePopupMenu();
-  }
+  if (popup) RemoveMenu(m, 0, MF_BYPOSITION);
+  if (m) DestroyMenu(m);
+  if (popup == 0) popup = CreatePopupMenu();
   s.localMenus[index] = popup;
   return popup;
 }
 
 // The child's own menu takes the place of the frame's "Local" menu, titled with the class
-// name padded to nine characters.
+// name padded to nine characters. The popup that leaves the bar is kept (not destroyed):
+// it is its class's menu and comes back when a window of that class is activated again.
 void SwapLocalMenu(HWND child) {
   int index = ClassIndexOfWindow(child);
   FrameState& f = Frame();
@@ -194,7 +191,12 @@ void SwapLocalMenu(HWND child) {
   char title[16];
   std::snprintf(title, sizeof title, "%-9s", ClassInfo(index).name);
   HMENU popup = LocalMenuOf(index);
-  ModifyMenu(f.menu, static_cast<UINT>(pos), MF_BYPOSITION | MF_POPUP, static_cast<UINT_PTR>(popup), title);
+  if (GetSubMenu(f.menu, pos) != popup || GetMenuItemCount(f.menu) <= pos) {
+    RemoveMenu(f.menu, static_cast<UINT>(pos), MF_BYPOSITION);
+    InsertMenu(f.menu, static_cast<UINT>(pos), MF_BYPOSITION | MF_POPUP, static_cast<UINT_PTR>(popup), title);
+  } else {
+    ModifyMenu(f.menu, static_cast<UINT>(pos), MF_BYPOSITION | MF_POPUP, static_cast<UINT_PTR>(popup), title);
+  }
   DrawMenuBar(f.frame);
   InvalidateRect(f.frame, nullptr, FALSE);
 }

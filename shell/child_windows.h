@@ -32,9 +32,9 @@ struct ChildData {
   int closeState = -1;              // state captured when the program closes it
 };
 
-// spec: a class name, optionally ":" and an instance number; rect in MDI-client pixels
-// (x, y, width, height in left, top, right, bottom); param is the creation data.
-platform::HWND CreateChildWindow(const char* spec, int mode, const platform::RECT* rect,
+// classAndNumber: a class name, optionally ":" and an instance number; rect in MDI-client
+// pixels (x, y, width, height in left, top, right, bottom); param is the creation data.
+platform::HWND CreateChildWindow(const char* classAndNumber, int mode, const platform::RECT* rect,
                                  platform::LPARAM param);
 
 // The shared handler every child window procedure calls first. Returns -1 when the message

@@ -12,6 +12,7 @@
 #include "shell/help.h"
 #include "shell/messages.h"
 #include "shell/single_instance.h"
+#include "shell/startup.h"
 #include "shell/string_table.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/view_helpers.h"
@@ -105,7 +106,8 @@ void Relayout(HWND frame) {
   RECT client{};
   GetClientRect(frame, &client);
   int top = 0;
-  if (f.ribbon && IsWindowVisible(f.ribbon)) {
+  // The ribbon's own visibility: the frame itself may not be shown yet.
+  if (f.ribbon && (static_cast<DWORD>(GetWindowLong(f.ribbon, GWL_STYLE)) & WS_VISIBLE)) {
     RECT rr{};
     GetWindowRect(f.ribbon, &rr);
     int h = rr.bottom - rr.top;
@@ -127,12 +129,16 @@ void PaintHelpLine(HWND frame) {
     RECT r = HelpLineRect(frame);
     HGDIOBJ old = 0;
     if (WindowClasses().displayFont) old = SelectObject(dc, WindowClasses().displayFont);
-    // The one-border line above the help text.
+    // The one-border line above the help text (a line, so it survives the cell grid).
+    int border = GetSystemMetrics(SM_CYBORDER);
+    HPEN pen = CreatePen(PS_SOLID, border, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, r.left, r.top, nullptr);
+    LineTo(dc, r.right, r.top);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
     RECT line = r;
-    line.bottom = line.top + GetSystemMetrics(SM_CYBORDER);
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(dc, &line, black);
-    DeleteObject(black);
+    line.bottom = line.top + border;
     std::string text = f.helpText ? LoadStringText(f.helpText, 255) : std::string();
     PadWithBlanks(text, (r.right - r.left) / 8);
     SetBkColor(dc, kHelpLineColour);
@@ -156,13 +162,6 @@ void ShowHelpText(HWND frame, int number, bool now) {
   if (now) UpdateWindow(frame);
 }
 
-// The position of popup among the top-level items of menu, or -1.
-int PopupPosition(HMENU menu, UINT item, UINT flags) {
-  (void)menu;
-  (void)flags;
-  return static_cast<int>(item);
-}
-
 void MenuSelect(HWND frame, WPARAM wParam, LPARAM lParam) {
   UINT item = LOWORD(wParam);
   UINT flags = HIWORD(wParam);
@@ -171,10 +170,10 @@ void MenuSelect(HWND frame, WPARAM wParam, LPARAM lParam) {
     ShowHelpText(frame, 0, true);
     return;
   }
-  // Popups report their position in the menu that holds them; only top-level popups name
-  // a menu, the others (nested) count as items.
+  // A popup's item is its position in the menu that holds it; only the bar's own popups
+  // (and the system menu) have help-line texts of their own.
   bool topLevel = menu == Frame().menu || (flags & MF_SYSMENU);
-  int position = (flags & MF_POPUP) && topLevel ? PopupPosition(menu, item, flags) : -1;
+  int position = (flags & MF_POPUP) && topLevel ? static_cast<int>(item) : -1;
   if ((flags & MF_POPUP) && !topLevel) {
     ShowHelpText(frame, 0, true);
     return;
@@ -211,6 +210,7 @@ LRESULT Create(HWND frame) {
   f.mdiClient = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
                              frame, static_cast<HMENU>(1), f.instance, &ccs);
   f.helpLineVisible = true;
+  f.helpText = WindowClasses().classes[kClassFrame].helpText;
   RestoreCurrentProject(frame);
   RECT placement;
   if (ReadFramePlacement(&placement)) {
@@ -219,7 +219,8 @@ LRESULT Create(HWND frame) {
   }
   f.firstStart = true;
   if (!AllocBreakpointTable()) MessageBoxCaption("WARNING", "Memory shortage?");
-  if (PathsNeverConfigured()) PostMessage(frame, WM_COMMAND, 589, 0);
+  // A batch run's commands must not land in a dialog nobody asked for.
+  if (PathsNeverConfigured() && !Startup().batch) PostMessage(frame, WM_COMMAND, 589, 0);
   if (LoadHardwareConfiguration() || OpenHardwareDialog(frame)) PostMessage(frame, WM_COMMAND, 562, 0);
   SingleInstance().onActivate = InstanceActivated;
   if (SingleInstance().listenFd >= 0) SetTimer(frame, kInstanceTimer, kInstancePollMs, nullptr);

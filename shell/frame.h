@@ -35,7 +35,6 @@ struct FrameState {
   bool firstStart = false;
   bool closing = false;      // the program is closing: children save their full record
   platform::RECT placement{20, 20, 570, 333};  // outer rectangle in the normal state
-  int bdmOffBeforeReset = 0;
 };
 FrameState& Frame();
 void ResetFrame();

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "platform/win.h"
+#include "loaders/load_command.h"
+#include "run/run_control.h"
 #include "shell/about.h"
 #include "shell/child_windows.h"
 #include "shell/frame.h"
@@ -171,16 +173,16 @@ std::map<unsigned, FrameCommandFn> BuiltIn() {
   t[420] = About;
   t[421] = Exit;
   // File menu: load/save dialogs, register definitions, symbol database.
-  for (unsigned id : {422u, 500u, 502u, 503u, 504u, 505u, 506u, 507u}) t[id] = NotBuilt;
+  for (unsigned id : {503u, 504u, 505u}) t[id] = NotBuilt;
+  for (unsigned id : {422u, 500u, 502u, 506u, 507u}) t[id] = loaders::LoadMenuCommand;
   for (unsigned id : {530u, 532u, 540u, 541u, 545u, 646u, 649u}) t[id] = OpenWindow;
   // Watch, symbol lists, DDE status, evaluate, type list, inspect.
   for (unsigned id : {535u, 536u, 537u, 542u, 543u, 544u, 587u}) t[id] = NotBuilt;
   // The Run menu; 563 is the animation tick its timer posts.
-  for (unsigned id = 550; id <= 565; ++id) t[id] = NotBuilt;
+  for (unsigned id = 550; id <= 565; ++id) t[id] = run::RunMenuCommand;
   t[559] = ResetAndBreak;
   t[561] = ResetAndBreak;
   t[562] = StartupReset;
-  t[563] = Ignore;
   // Settings dialogs: paths, hardware, setup, project, trace, colours.
   for (unsigned id : {589u, 590u, 591u, 592u, 595u, 598u}) t[id] = NotBuilt;
   t[600] = Zoom;
@@ -194,7 +196,7 @@ std::map<unsigned, FrameCommandFn> BuiltIn() {
   t[632] = Ignore;  // after a reset: nothing of the shell's own to refresh
   t[657] = Repaint;
   t[672] = NotBuilt;  // start or stop tracing
-  for (unsigned id = 681; id <= 684; ++id) t[id] = NotBuilt;  // breakpoint commands
+  for (unsigned id = 681; id <= 684; ++id) t[id] = run::RunMenuCommand;  // breakpoint commands
   t[750] = LocalMenuPopup;
   t[900] = HelpCommand;
   t[910] = CloseAll;

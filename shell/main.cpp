@@ -1,7 +1,105 @@
-// Program entry point (placeholder until the shell lands).
+// The program's entry point. It reads the Linux options (--batch FILE, -x COMMANDS,
+// --screenshot FILE) and the word "debug" on its own, attaches the simulated emulator board,
+// and then either runs the console's commands on the headless back end (batch modes) or
+// starts the GUI on the Qt back end. Without a display and without QT_QPA_PLATFORM it says
+// how to run offscreen or in batch mode instead of letting Qt abort.
+//
+// Deliberately left out: everything the program does once started (shell/startup.cpp).
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("KORB16");
-  return 0;
+#include "console/runner.h"
+#include "platform/globalmem.h"
+#include "platform/layer.h"
+#include "platform/resources.h"
+#include "shell/cmdline.h"
+#include "shell/startup.h"
+#include "sim/board/board.h"
+#ifdef KORB16_WITH_QT
+#include "platform/qt/qt_backend.h"
+#endif
+
+namespace {
+
+bool StartProgram(bool batch, bool debug) {
+  sim::AttachSimulatedBoard(0x200);
+  shell::StartupOptions options;
+  options.batch = batch;
+  return shell::StartShell(0, debug ? "debug" : "", options) == 1;
+}
+
+// What is left at the end (windows the script did not close, movable blocks they own) goes
+// now, before the program's static state does.
+int Finish(int status) {
+  platform::ResetWindowLayer();
+  platform::ResetGlobalMem();
+  return status;
+}
+
+std::string JoinCommands(const std::vector<std::string>& commands) {
+  std::string all;
+  for (const std::string& c : commands) all += c + "\n";
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  shell::CommandLine cl = shell::ParseCommandLine(args);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "korb16: %s\n", cl.error.c_str());
+    return 2;
+  }
+  std::string error;
+  if (!platform::LoadResources(&error)) {
+    std::fprintf(stderr, "korb16: %s\n", error.c_str());
+    return 1;
+  }
+  const bool debug = cl.debug;
+  if (cl.batch) {
+    if (!cl.screenshot.empty()) {
+      std::fprintf(stderr, "korb16: --screenshot needs the GUI; it cannot be combined with --batch or -x\n");
+      return 2;
+    }
+    auto startUp = [debug]() { return StartProgram(true, debug); };
+    int status = 0;
+    if (!cl.batchFile.empty()) {
+      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp);
+      if (status == 0 && !cl.commands.empty()) {
+        status = console::RunScript(JoinCommands(cl.commands), std::cout, std::cerr);
+      }
+    } else {
+      status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp);
+    }
+    shell::FinishShell();
+    std::cout.flush();
+    return Finish(status);
+  }
+#ifdef KORB16_WITH_QT
+  std::string why;
+  if (!platform::qt::QtDisplayAvailable(&why)) {
+    std::fprintf(stderr, "korb16: %s\n", why.c_str());
+    return platform::qt::kNoDisplayExit;
+  }
+  platform::qt::QtRunOptions options;
+  options.screenshotFile = cl.screenshot;
+  options.program = [debug]() {
+    if (!StartProgram(false, debug)) {
+      shell::FinishShell();
+      return 0;
+    }
+    int code = shell::RunShellMessageLoop();
+    shell::FinishShell();
+    return code;
+  };
+  return Finish(platform::qt::RunQtApplication(argc, argv, options));
+#else
+  std::fprintf(stderr,
+               "korb16: this build has no GUI; run batch commands instead:\n"
+               "  korb16 -x \"windows\"\n  korb16 --batch FILE\n");
+  return 2;
+#endif
 }

@@ -7,14 +7,23 @@
 #include "platform/win.h"
 #include "shell/abort_box.h"
 #include "shell/child_windows.h"
+#include "shell/colours.h"
+#include "shell/file_open.h"
 #include "shell/cmdline.h"
 #include "shell/frame.h"
 #include "shell/frame_commands.h"
 #include "shell/help.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/polling.h"
+#include "shell/projects.h"
+#include "shell/ribbon.h"
+#include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/text_helpers.h"
 #include "shell/window_classes.h"
+#include "expr/dialogs.h"
+#include "symbols/modules.h"
 #include "target/port_link.h"
 
 namespace shell {
@@ -27,6 +36,8 @@ StartupState& Startup() {
 }
 
 void ResetShell() {
+  ResetPolling();
+  ResetRibbon();
   ResetAbortBox();
   ResetChildWindows();
   ResetWindowClasses();
@@ -35,6 +46,10 @@ void ResetShell() {
   ResetHelp();
   ResetMessages();
   ResetLastError();
+  ResetProjects();
+  ResetPaths();
+  ResetColours();
+  ResetFileOpen();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
   Startup() = StartupState{};
@@ -65,6 +80,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   s.instance = instance;
   f.instance = instance;
   s.debug = IsDebugCommandLine(commandLine);
+  s.batch = options.batch;
   s.programFile = ProgramFilePath();
   InstallTargetMessageHooks();
   // 2. The board's initialisation hook.
@@ -85,6 +101,10 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
     s.role = ClaimSingleInstance(dir);
     if (s.role == InstanceRole::Second) return 0;
   }
+  // The settings dialogs' frame commands.
+  InstallSettingsCommands();
+  symbols::InstallSymbolDatabase();
+  expr::InstallExpressionDialogs();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;
   LoadColourSettings();

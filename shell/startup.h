@@ -22,6 +22,7 @@ struct StartupState {
   int windowsVersion = 0;      // 310 for the 3.10 interface the layer provides
   InstanceRole role = InstanceRole::Unguarded;
   bool started = false;
+  bool batch = false;          // a batch run: no dialog opens on its own at start
 };
 StartupState& Startup();
 // Resets every module of the shell (tests call it after ResetWindowLayer).

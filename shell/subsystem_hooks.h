@@ -1,7 +1,8 @@
-// Entry points of subsystems that start-up, the frame and its commands call, but that are
-// not built yet. Each one does nothing (or answers "all is well") until its subsystem
-// lands and fills it in, so the start-up order and the frame's flow stay complete and
-// later work only replaces bodies here. Every hook says what it stands for.
+// Entry points of other subsystems that start-up, the frame and its commands call. Those
+// whose subsystem is not built yet have stand-in bodies in subsystem_hooks.cpp that do
+// nothing (or answer "all is well"), so the start-up order and the frame's flow stay
+// complete and later work only replaces bodies. Every hook says what it stands for and,
+// once built, where it lives.
 #pragma once
 #include "platform/wintypes.h"
 
@@ -12,7 +13,8 @@ namespace shell {
 int InitBoardHardware();
 void ExitBoardHardware();
 
-// Settings and projects: colour settings of the classes, the project marked active, the
+// Settings and projects (colours.cpp, projects.cpp, window_layout_restore.cpp, paths.cpp):
+// colour settings of the classes, the project marked active, the
 // saved frame placement (1 when one applies), whether any default path was never
 // configured (1: the frame opens the Paths dialog), and the child windows of the saved
 // layout (ShadowRam windows skipped when asked).
@@ -22,7 +24,7 @@ int ReadFramePlacement(platform::RECT* rect);
 int PathsNeverConfigured();
 void RestoreWindowLayout(int skipShadowRam);
 
-// Breakpoints: the table allocated at start-up (1 success).
+// Breakpoints (run/run_menu.cpp): the table allocated at start-up (1 success).
 int AllocBreakpointTable();
 
 // Hardware configuration: read at start-up (1 valid), and the configuration dialog (1
@@ -36,20 +38,20 @@ int ResetChipAtStartup();
 // Trace: load the trace settings and initialise the board.
 void LoadTraceSettings();
 
-// Run control: 1 when the target is halted in background mode; the chip reset of commands
-// 559/561/562 (1 when the target is halted afterwards).
+// Run control (run/run_menu.cpp): 1 when the target is halted in background mode; the
+// chip reset of commands 559/561/562 (1 when the target is halted afterwards).
 int TargetHaltedForStartup();
 int ResetChipForStartup(platform::HWND frame, unsigned id);
 
-// Text window base: the caret a child window gets back with the focus (bitmap: the class's
-// shared caret bitmap, 0 for none).
+// Text window base (defined in text_window.cpp): the caret a child window gets back with
+// the focus (bitmap: the class's shared caret bitmap, 0 for none).
 void RecreateCaret(platform::HWND window, platform::HBITMAP bitmap);
 
-// Polling timer of the status ribbon.
+// Polling timer of the status ribbon (polling.cpp).
 void StartPolling();
 void StopPolling();
 
-// Status ribbon: the modeless dialog and its keyboard handling (1 consumed).
+// Status ribbon (ribbon.cpp): the modeless dialog and its keyboard handling (1 consumed).
 platform::HWND CreateStatusRibbon(platform::HWND frame);
 int RibbonDialogMessage(void* msg);
 
@@ -58,7 +60,7 @@ platform::LRESULT DdeConnectRequest(platform::HWND frame, platform::WPARAM wPara
                                     platform::LPARAM lParam);
 void ShutdownDdeServer();
 
-// Symbol database: emptied at exit.
+// Symbol database: emptied at exit (symbols/modules.cpp).
 void EmptySymbolDatabase();
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 // loops and wait the same way; native nested loops (message boxes, popup menus) pump the
 // layer themselves (qt_services.cpp). Qt's own quit-on-last-window is off: only WM_QUIT
 // ends the program.
+// Deliberately left out: threads, and more than one frame's menu bar in the screenshot.
 #include "platform/qt/qt_backend.h"
 
 #include "platform/backend.h"
@@ -39,16 +40,6 @@ int64_t WallMs() {
   static QElapsedTimer clock;
   if (!clock.isValid()) clock.start();
   return clock.elapsed();
-}
-
-struct RunState {
-  QtRunOptions options;
-  bool batchStarted = false;
-};
-
-RunState& Run() {
-  static RunState run;
-  return run;
 }
 
 void MarkAllChildrenOf(HWND client, unsigned flags) {
@@ -84,7 +75,7 @@ bool SaveImage(const std::string& path, std::string* error) {
 // Returns true when it did something (the wait should end).
 bool RunStartActions() {
   QtState& s = Qt6State();
-  RunState& r = Run();
+  QtState& r = s;
   if (!r.options.batchCommands.empty() && !r.batchStarted && r.options.batchRunner) {
     r.batchStarted = true;
     const int status = r.options.batchRunner(r.options.batchCommands);
@@ -126,7 +117,7 @@ class QtBackend : public Backend {
       ApplyingGuard guard;
       w->setProperty("korb16Hwnd", QVariant());
       w->hide();
-      w->deleteLater();  // a signal of this widget may be on the stack right now
+      Qt6State().graveyard.push_back(w);  // a signal of this widget may be on the stack now
     }
     windows.erase(it);
   }
@@ -145,8 +136,7 @@ class QtBackend : public Backend {
   void SurfaceChanged(HWND h) override { Dirty(h); }
   void CaretChanged(HWND owner) override { Dirty(owner); }
 
-  void MenuChanged(HMENU menu) override {
-    Qt6State().dirtyMenus.insert(menu);
+  void MenuChanged(HMENU) override {
     Qt6State().menusDirty = true;
     ScheduleFlush();
   }
@@ -185,16 +175,24 @@ class QtBackend : public Backend {
 
   bool WaitForEvents(int64_t timeoutMs) override {
     QtState& s = Qt6State();
+    if (s.waitDepth == 0) PurgeGraveyard();
+    struct Depth {
+      int& d;
+      explicit Depth(int& depth) : d(depth) { ++d; }
+      ~Depth() { --d; }
+    } depth(s.waitDepth);
     s.wake = false;
     Flush();
     if (RunStartActions() || s.wake) return true;
     const int64_t start = WallMs();
     int64_t limit = timeoutMs;
-    RunState& r = Run();
-    if (!r.options.screenshotFile.empty() && !s.screenshotTaken) {
-      const int64_t due = std::max<int64_t>(0, s.startedAtMs + r.options.screenshotDelayMs - start);
+    if (!s.options.screenshotFile.empty() && !s.screenshotTaken) {
+      const int64_t due = std::max<int64_t>(0, s.startedAtMs + s.options.screenshotDelayMs - start);
       limit = limit < 0 ? due : std::min(limit, due);
     }
+    // Qt's input is taken at least once per wait, even when the layer's timer is due at once.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Flush();
     QTimer alarm;
     alarm.setSingleShot(true);
     QObject::connect(&alarm, &QTimer::timeout, [] {});
@@ -206,6 +204,20 @@ class QtBackend : public Backend {
       Flush();
     }
     return true;
+  }
+
+  void PollEvents() override {
+    QtState& s = Qt6State();
+    const int64_t now = WallMs();
+    if (s.polling || now - s.lastPollMs < 10) return;
+    s.polling = true;
+    s.lastPollMs = now;
+    ++s.waitDepth;  // Qt handlers run below: nothing may be purged under them
+    Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Flush();
+    --s.waitDepth;
+    s.polling = false;
   }
 
   void Beep(UINT) override { QtBeep(); }
@@ -288,6 +300,7 @@ void ProcessQtEvents(int maxMs) {
     if (round >= 2 && !GetInputState()) break;
     if (WallMs() - start >= maxMs) break;
   }
+  if (Qt6State().waitDepth == 0) PurgeGraveyard();
 }
 
 int RunQtApplication(int argc, char** argv, const QtRunOptions& options) {
@@ -298,9 +311,9 @@ int RunQtApplication(int argc, char** argv, const QtRunOptions& options) {
   }
   InstallStartupGuard();
   QApplication app(argc, argv);
-  Run() = RunState{};
-  Run().options = options;
   InstallQtBackend();
+  Qt6State().options = options;
+  Qt6State().batchStarted = false;
   int code = 0;
   if (options.program) {
     code = options.program();
@@ -309,7 +322,7 @@ int RunQtApplication(int argc, char** argv, const QtRunOptions& options) {
   }
   if (!options.screenshotFile.empty() && Qt6State().runStatus != 0 && code == 0) code = Qt6State().runStatus;
   UninstallQtBackend();
-  Run() = RunState{};
+  Qt6State().options = QtRunOptions{};
   return code;
 }
 

@@ -1,5 +1,6 @@
 // Entry points of the Qt 6 back end for the program's main() and for the console. This
 // header includes no Qt header, so callers outside platform/qt/ stay free of Qt.
+// Deliberately left out: anything of Qt (callers stay Qt-free) and the console itself.
 #pragma once
 #include <functional>
 #include <string>

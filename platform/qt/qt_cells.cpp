@@ -1,5 +1,6 @@
 // Cell painting. Control characters and blanks only fill their background, so a row of
 // padding costs one rectangle.
+// Deliberately left out: glyph substitution for characters the font lacks (Qt does its own).
 #include "platform/qt/qt_cells.h"
 
 #include "platform/qt/qt_font.h"

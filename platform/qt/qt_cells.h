@@ -2,6 +2,7 @@
 // and background colour (0x00BBGGRR, as the layer stores them). Runs of cells with the same
 // colours share one background fill; characters are placed one per cell so the grid stays
 // exact even when the font's advance is fractional.
+// Deliberately left out: fonts other than the display font, bold or underlined cells.
 #pragma once
 #include <QColor>
 #include <QPainter>

@@ -1,5 +1,6 @@
 // CellWidget: input is forwarded as it arrives, with no translation beyond the key map;
 // Tab stays inside the widget (the views use it) instead of moving Qt's focus.
+// Deliberately left out: input methods and touch input.
 #include "platform/qt/qt_cellwidget.h"
 
 #include <QKeyEvent>

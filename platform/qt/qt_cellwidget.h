@@ -1,6 +1,7 @@
 // The widget that shows one layer window's cell surface and hands the user's input back.
 // It knows nothing about the layer: what to paint and where input goes are callbacks, so
 // the same widget serves MDI children, the ribbon and custom controls in dialogs.
+// Deliberately left out: any knowledge of windows, messages or surfaces.
 #pragma once
 #include "platform/qt/qt_keys.h"
 

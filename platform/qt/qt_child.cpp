@@ -1,6 +1,7 @@
 // MDI child widget. The close button only asks (WM_CLOSE); the sub-window goes away when the
 // layer destroys the window. State changes Qt performs from the title bar are reported and
 // then overwritten by whatever the layer decides.
+// Deliberately left out: Qt's tabbed MDI view mode.
 #include "platform/qt/qt_child.h"
 
 #include <QCloseEvent>

@@ -2,6 +2,7 @@
 // own scroll bars (WS_VSCROLL / WS_HSCROLL). The sub-window's title-bar actions (close,
 // maximize, restore, minimize) are requests to the layer; the layer's answer comes back as
 // state, so the widget never closes or changes state on its own.
+// Deliberately left out: a system menu of its own (Qt's title-bar menu is used as it is).
 #pragma once
 #include "platform/qt/qt_cellwidget.h"
 

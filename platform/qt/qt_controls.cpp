@@ -1,6 +1,7 @@
 // Control widgets. Texts are the program's 8-bit character set (Latin-1) both ways. List
 // contents are only rebuilt when the item texts differ, so a selection change does not
 // reset the list's scroll position or flicker.
+// Deliberately left out: owner drawing, tab stops inside list items, and icons in statics.
 #include "platform/qt/qt_controls.h"
 
 #include "platform/qt/qt_font.h"
@@ -26,11 +27,18 @@ QString ControlText(const std::string& text) { return QString::fromLatin1(text.d
 namespace {
 
 QString StaticText(const ControlState& s) {
-  QString t = ControlText(s.text);
-  if (s.style & SS_NOPREFIX) {
-    t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  // A plain-text label shows '&' as it is; without SS_NOPREFIX the marks are dropped and
+  // "&&" stands for one '&', as the original statics showed them.
+  const QString t = ControlText(s.text);
+  if (s.style & SS_NOPREFIX) return t;
+  QString out;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == QLatin1Char('&') && i + 1 < t.size()) {
+      ++i;
+    }
+    out += t[i];
   }
-  return t;
+  return out;
 }
 
 template <typename List>

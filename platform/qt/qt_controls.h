@@ -6,6 +6,7 @@
 //   SCROLLBAR -> QScrollBar.
 // The copy never emits the widgets' change signals, so showing the layer's state cannot be
 // mistaken for user input. Owner-drawn styles get the plain widget of their class.
+// Deliberately left out: the controls' behaviour (the layer has it) and custom control classes.
 #pragma once
 #include "platform/controls.h"
 

@@ -3,6 +3,7 @@
 // few fatal messages the platform plug-in emits when a named display cannot be reached are
 // caught as a last resort. Whether an X server behind DISPLAY actually answers cannot be
 // known without connecting, so that case relies on the guard.
+// Deliberately left out: choosing a platform plug-in for the user.
 #include "platform/qt/qt_display.h"
 
 #include "platform/qt/qt_backend.h"

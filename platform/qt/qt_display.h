@@ -1,6 +1,7 @@
 // Start-up guard for the Qt back end: tells whether Qt can reach a display before
 // QApplication is constructed, and turns Qt's fatal "cannot connect" into a clear message
 // and a plain exit status instead of an abort with a core dump.
+// Deliberately left out: probing an X server or compositor for reachability.
 #pragma once
 #include <string>
 

@@ -2,6 +2,7 @@
 // face the system has; its advance rarely hits 7 pixels exactly, so the pixel size is
 // searched rather than assumed, and the cell height is the font's line height raised to 16
 // so rows keep the spacing the program's layouts were made for.
+// Deliberately left out: fonts the user picks; the program has one display font.
 #include "platform/qt/qt_font.h"
 
 #include <QFontMetrics>

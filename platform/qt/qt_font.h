@@ -2,6 +2,7 @@
 // cell every window paints in, and the mapping from dialog-template units to pixels.
 // The font is chosen once per application; nothing here scales with the screen's DPI,
 // because the layer's cell grid is in pixels of the original 7 x 16 system font.
+// Deliberately left out: per-window fonts and DPI scaling.
 #pragma once
 #include "platform/paint.h"
 

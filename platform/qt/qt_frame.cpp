@@ -1,10 +1,12 @@
 // Frame and dialog windows. Their client widgets get no layout for their children: the
 // layer positions every child window, and the back end copies those positions.
+// Deliberately left out: size grips and Qt's dock or tool bar areas.
 #include "platform/qt/qt_frame.h"
 
 #include "platform/qt/qt_state.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QVBoxLayout>
 
 namespace platform::qt {
@@ -24,6 +26,11 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
   if (onCloseRequest) onCloseRequest();
 }
 
+void FrameWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!Applying() && onMoved) onMoved();
+}
+
 LayerDialog::LayerDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -39,6 +46,11 @@ void LayerDialog::reject() {
     return;
   }
   if (onCloseRequest) onCloseRequest();
+}
+
+void LayerDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (!Applying() && onMoved) onMoved();
 }
 
 void LayerDialog::closeEvent(QCloseEvent* event) {

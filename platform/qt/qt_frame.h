@@ -4,6 +4,7 @@
 // ribbon (a modeless child dialog) on top, the MDI client (a QMdiArea) below it, and the
 // help line the frame paints along the bottom. LayerDialog is a dialog's QDialog. Neither
 // closes itself: closing is a request the layer answers.
+// Deliberately left out: Qt layouts for the frame's children and Qt's own status bar.
 #pragma once
 #include "platform/qt/qt_cellwidget.h"
 
@@ -20,9 +21,11 @@ class FrameWindow : public QMainWindow {
   explicit FrameWindow(QWidget* parent = nullptr);
   CellWidget* Client() const { return client_; }
   std::function<void()> onCloseRequest;
+  std::function<void()> onMoved;  // the user moved the window
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   CellWidget* client_ = nullptr;
@@ -34,10 +37,12 @@ class LayerDialog : public QDialog {
   explicit LayerDialog(QWidget* parent = nullptr);
   CellWidget* Client() const { return client_; }
   std::function<void()> onCloseRequest;
+  std::function<void()> onMoved;  // the user moved the window
   void reject() override;  // Escape and the close button only ask the layer
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   CellWidget* client_ = nullptr;

@@ -1,5 +1,6 @@
 // Help viewer. The window is top-level and modeless, like the Windows help program was;
 // closing it only hides it. It is not part of screenshots.
+// Deliberately left out: reading a Windows help file; the help text comes from resources.
 #include "platform/qt/qt_help.h"
 
 #include "platform/qt/qt_state.h"

@@ -1,5 +1,6 @@
 // The help viewer of the Qt back end: one QTextBrowser window, reused for every request,
 // showing the help text with the requested topic scrolled into view.
+// Deliberately left out: a search, an index page and history beyond QTextBrowser's own.
 #pragma once
 #include <QString>
 

@@ -1,5 +1,6 @@
 // Functions the Qt back end's files share among themselves: connecting widgets to the
 // layer's input functions, the frame's menu bar, clipboard export, cursors and painting.
+// Deliberately left out: anything callers outside platform/qt/ may use (qt_backend.h is that).
 #pragma once
 #include "platform/wintypes.h"
 

@@ -3,6 +3,7 @@
 // Characters come from the event's text when Qt supplies one, otherwise they are derived
 // the way the keyboard driver of the original system derives them (Ctrl+letter gives the
 // control code, Enter gives CR), so synthesised events behave like real ones.
+// Deliberately left out: non-US layouts (their characters still arrive through the event's text).
 #include "platform/qt/qt_keys.h"
 
 #include <QKeyEvent>

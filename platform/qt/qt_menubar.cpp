@@ -2,6 +2,7 @@
 // popup tells the layer first (WM_INITMENU / WM_INITMENUPOPUP), then brings the Qt menu up
 // to date at once, so check marks the program sets in answer are shown in the popup that is
 // opening. Highlighting an entry gives WM_MENUSELECT (the help line follows it).
+// Deliberately left out: the system menu in the menu bar and bitmap items.
 #include "platform/qt/qt_internal.h"
 
 #include "platform/menu.h"

@@ -3,7 +3,10 @@
 // update arrives while the popup is being shown, menus are synchronised in place: a level
 // whose shape (count and kind of entries) is unchanged only has its texts, checks and grey
 // states updated, and only a level whose shape changed is rebuilt.
+// Deliberately left out: menu-bar breaks and owner-drawn items.
 #include "platform/qt/qt_menus.h"
+
+#include "platform/qt/qt_state.h"
 
 #include <QAction>
 #include <QMenu>
@@ -84,10 +87,11 @@ void Sync(QWidget* owner, const std::vector<MenuEntry>& entries, const MenuCallb
   }
   for (QAction* a : actions) {
     owner->removeAction(a);
+    // Not deleted here: this may run while one of these menus is opening.
     if (QMenu* m = a->menu()) {
-      m->deleteLater();
+      Qt6State().graveyard.push_back(m);
     } else {
-      a->deleteLater();
+      Qt6State().graveyard.push_back(a);
     }
   }
   int position = 0;

@@ -1,6 +1,7 @@
 // Qt menus built from a plain description of the layer's menus. The description is taken
 // afresh whenever the layer changes a menu, so Qt's menus never hold state of their own:
 // check marks, grey items and the MDI window list all come from the layer.
+// Deliberately left out: Qt shortcuts for menu items (accelerators stay the layer's) and icons.
 #pragma once
 #include <QString>
 

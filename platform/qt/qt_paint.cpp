@@ -3,6 +3,7 @@
 // the Windows caret was. Bitmaps come from the resources' pixel rows ('.' clear, any other
 // character set). The area outside the surface (a widget larger than the window's client
 // area for a moment) is filled with the surface's last background colour.
+// Deliberately left out: colour bitmaps (the resources are monochrome) and caret blinking.
 #include "platform/qt/qt_internal.h"
 
 #include "platform/resources.h"

@@ -1,8 +1,13 @@
 // Screenshots. Top-level dialogs are separate windows, so QWidget::grab() of the frame
 // does not contain them; they are grabbed one by one and composed over the frame at their
-// place relative to it (centred when they lie outside it), in stacking order. Pop-up menus
-// and tool tips are left out: they close before a screenshot can be asked for.
+// place relative to it (the picture grows to hold a dialog that reaches beyond the
+// frame), in stacking order, each with a
+// plain caption bar drawn above it, because without a window manager (offscreen) Qt draws
+// no title bars. Pop-up menus and tool tips are left out: they close before a screenshot
+// can be asked for.
 #include "platform/qt/qt_screenshot.h"
+
+#include "platform/qt/qt_font.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,24 +15,45 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform::qt {
 
 QImage GrabFrameImage(QWidget* frame) {
   if (!frame) return {};
-  QImage image = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QPainter painter(&image);
+  struct Piece {
+    QPixmap pixmap;
+    QPoint at;       // relative to the frame's top-left corner
+    QString title;
+  };
+  const QPixmap framePix = frame->grab();
   const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
+  const int captionHeight = DisplayCell().height + 4;
+  std::vector<Piece> dialogs;
+  QRect canvas(QPoint(0, 0), framePix.size());
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == frame || !w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
-    const QPixmap pix = w->grab();
-    QPoint at = w->mapToGlobal(QPoint(0, 0)) - origin;
-    const QRect placed(at, pix.size());
-    if (!image.rect().intersects(placed)) {
-      at = QPoint((image.width() - pix.width()) / 2, (image.height() - pix.height()) / 2);
-    }
-    painter.drawPixmap(at, pix);
+    Piece p{w->grab(), w->mapToGlobal(QPoint(0, 0)) - origin, w->windowTitle()};
+    canvas |= QRect(p.at - QPoint(1, captionHeight + 1), p.pixmap.size() + QSize(2, captionHeight + 2));
+    dialogs.push_back(std::move(p));
+  }
+  // A dialog larger than the frame, or beside it, widens the picture rather than being cut.
+  QImage image(canvas.size(), QImage::Format_RGB32);
+  image.fill(QColor(0x00, 0x80, 0x80));
+  QPainter painter(&image);
+  const QPoint shift = -canvas.topLeft();
+  painter.drawPixmap(shift, framePix);
+  painter.setFont(DisplayFont());
+  for (const Piece& p : dialogs) {
+    const QPoint at = p.at + shift;
+    const QRect caption(at.x(), at.y() - captionHeight, p.pixmap.width(), captionHeight);
+    painter.fillRect(caption, QColor(0x00, 0x00, 0x80));
+    painter.setPen(Qt::white);
+    painter.drawText(caption, Qt::AlignCenter, p.title);
+    painter.drawPixmap(at, p.pixmap);
     painter.setPen(Qt::black);
-    painter.drawRect(QRect(at, pix.size()).adjusted(-1, -1, 0, 0));
+    painter.drawRect(QRect(caption.topLeft(), QSize(p.pixmap.width(), p.pixmap.height() + captionHeight)).adjusted(-1, -1, 0, 0));
   }
   painter.end();
   return image;

@@ -2,6 +2,7 @@
 // resetting the slider position there cancels Qt's own move, so only the program's answer
 // moves the thumb. Dragging the thumb reports SB_THUMBTRACK while it moves and
 // SB_THUMBPOSITION when released; every action ends with SB_ENDSCROLL, as Windows did.
+// Deliberately left out: keyboard control of window scroll bars (keys go to the window).
 #include "platform/qt/qt_scrollmap.h"
 
 #include <QScrollBar>

@@ -2,6 +2,7 @@
 // bar the layer owns must not move by itself: the program answers the code with a new
 // position, which then flows back into the widget. ConnectLayerScrollBar wires a QScrollBar
 // that way.
+// Deliberately left out: proportional thumbs and page sizes.
 #pragma once
 #include <functional>
 

@@ -3,6 +3,7 @@
 // clipboard exchange with other programs and the mouse cursor. The nested Qt loops of
 // message boxes and popups keep the layer's queue moving (timers, painting) with
 // DispatchPendingMessages, as the modal loops of Windows did.
+// Deliberately left out: clipboard formats other than text and message-box help buttons.
 #include "platform/qt/qt_services.h"
 
 #include "platform/clipboard.h"
@@ -132,9 +133,18 @@ UINT QtTrackPopup(HMENU menu, UINT, int x, int y, HWND owner) {
   cb.closed = nullptr;
   MenuPopupOpened(owner, menu, 0, FALSE);
   FillMenu(&popup, DescribeMenu(menu, 0), cb);
+  // The layer's screen and Qt's differ by the non-client areas each draws; the point is
+  // carried over relative to the owner's client area.
+  QPoint at(x, y);
+  auto it = Qt6State().windows.find(owner);
+  if (it != Qt6State().windows.end() && it->second.cells) {
+    POINT origin{0, 0};
+    ClientToScreen(owner, &origin);
+    at = it->second.cells->mapToGlobal(QPoint(x - origin.x, y - origin.y));
+  }
   {
     NestedPump pump;
-    popup.exec(QPoint(x, y));
+    popup.exec(at);
   }
   MenuClosed(owner);
   return chosen;
@@ -219,7 +229,6 @@ void ExportClipboard() {
   if (!clip) return;
   if (GetClipboardOwner() != 0 || CountClipboardFormats() > 0) {
     clip->setMimeData(new LayerMimeData());
-    Qt6State().ownsClipboard = true;
   }
 }
 

@@ -1,4 +1,5 @@
 // The Qt implementations of the layer's back-end services (see qt_services.cpp).
+// Deliberately left out: everything that is not a back-end service.
 #pragma once
 #include "platform/wintypes.h"
 

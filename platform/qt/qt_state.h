@@ -5,15 +5,17 @@
 // Layer notifications only record work here; Flush does it at the next quiet moment (when
 // the program waits for events, before a screenshot, before a menu opens), so no
 // notification re-enters the layer and bursts of changes cost one update.
+// Deliberately left out: layer state (the core owns it; this only maps and schedules).
 #pragma once
 #include "platform/wintypes.h"
+#include "platform/qt/qt_backend.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <vector>
 
 class QApplication;
 class QMdiArea;
@@ -35,13 +37,11 @@ struct Entry {
   unsigned dirty = 0;             // kChange* flags not yet applied
   bool surfaceDirty = true;
   bool built = false;
-  bool menuSeen = false;
 };
 
 struct QtState {
   bool active = false;            // installed as the layer's back end
   std::map<HWND, Entry> windows;
-  std::set<HMENU> dirtyMenus;
   bool menusDirty = false;
   bool focusDirty = false;
   bool mdiDirty = false;
@@ -51,19 +51,28 @@ struct QtState {
   int applying = 0;               // > 0 while widgets are being updated from the layer
   bool wake = false;              // something for the layer's loop to do: leave WaitForEvents
   bool flushScheduled = false;
-  bool ownsClipboard = false;
   // Set by RunQtApplication for --screenshot and batch commands.
-  QString screenshotFile;
+  QtRunOptions options;
+  bool batchStarted = false;
   bool screenshotTaken = false;
   int64_t startedAtMs = 0;
   int runStatus = 0;
   QPointer<QWidget> helpBrowser;  // the help viewer, while one is open
   QObject* keyFilter = nullptr;   // the application-wide key filter, while installed
+  bool polling = false;           // inside PollEvents
+  int waitDepth = 0;              // WaitForEvents calls on the stack
+  // Widgets of destroyed windows (and replaced menu entries), hidden, deleted at the next
+  // wait that is not nested in
+  // one of our own Qt handlers (a handler of such an object may be running when it dies).
+  std::vector<QPointer<QObject>> graveyard;
+  int64_t lastPollMs = 0;
 };
 
 QtState& Qt6State();
 // Drops every widget and record; the back end stays installed if it was.
 void ResetQtState();
+// Deletes the widgets of destroyed windows (see QtState::graveyard).
+void PurgeGraveyard();
 
 // Applies all recorded changes to the widgets. Never called from inside a notification.
 void Flush();

@@ -8,6 +8,8 @@
 // decorations (title bars of sub-windows, the menu bar) are measured from the live widgets
 // and added around it, so a window drawn by Qt shows exactly the client area the program
 // laid out.
+// Deliberately left out: z-order among MDI children beyond the active one, and pixel-exact
+// non-client areas (Qt draws its own title bars and frames).
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -23,6 +25,7 @@
 #include "platform/qt/qt_state.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -45,10 +48,18 @@ void ResetQtState() {
   }
   const bool active = s.active;
   s.windows.clear();
-  s.dirtyMenus.clear();
+  PurgeGraveyard();
   s.menusDirty = s.focusDirty = s.mdiDirty = s.clipboardDirty = s.cursorDirty = false;
   s.wake = false;
   s.active = active;
+}
+
+void PurgeGraveyard() {
+  QtState& s = Qt6State();
+  ApplyingGuard guard;
+  std::vector<QPointer<QObject>> dead;
+  dead.swap(s.graveyard);
+  for (QPointer<QObject>& w : dead) delete w.data();
 }
 
 namespace {
@@ -194,6 +205,28 @@ QSize Decoration(QWidget* outer, QWidget* inner, QSize fallback) {
   return outer->size() - inner->size();
 }
 
+void ActivateLayouts(QWidget* outer, QWidget* inner) {
+  std::vector<QWidget*> chain;
+  for (QWidget* w = inner; w; w = w->parentWidget()) {
+    chain.push_back(w);
+    if (w == outer) break;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (QLayout* l = (*it)->layout()) l->activate();
+  }
+}
+
+// Sizes outer so that inner gets exactly the client size: first with the decoration known
+// so far, then once more with the decoration the live layout actually gives.
+void ResizeAround(QWidget* outer, QWidget* inner, const QSize& client, const QSize& fallback) {
+  outer->resize(client + Decoration(outer, inner, fallback));
+  for (int pass = 0; pass < 2; ++pass) {
+    ActivateLayouts(outer, inner);
+    if (inner->size() == client || !outer->isVisible()) break;
+    outer->resize(outer->size() + (client - inner->size()));
+  }
+}
+
 void ApplyScrollBars(HWND h, ChildSubWindow* sub) {
   struct Bar {
     QScrollBar* widget;
@@ -221,16 +254,19 @@ void ApplyGeometry(HWND h, Entry& e) {
       RECT r;
       GetWindowRect(h, &r);
       auto* f = static_cast<FrameWindow*>(w);
-      const int menuHeight = f->menuBar()->isVisible() || !f->menuBar()->actions().isEmpty() ? f->menuBar()->sizeHint().height() : 0;
+      const int menuHeight = f->menuBar()->isHidden() ? 0 : f->menuBar()->sizeHint().height();
       w->move(r.left, r.top);
-      w->resize(client + QSize(0, menuHeight));
+      ResizeAround(f, f->Client(), client, QSize(0, menuHeight));
       break;
     }
     case WidgetKind::Dialog: {
-      POINT tl{0, 0};
-      ClientToScreen(h, &tl);
-      w->move(tl.x, tl.y);
-      w->resize(client);
+      // Top-level windows: the layer's outer rectangle is where Qt's frame goes (pos()),
+      // the same convention both ways, so a window manager's decorations cannot make the
+      // two drift apart.
+      RECT r;
+      GetWindowRect(h, &r);
+      w->move(r.left, r.top);
+      ResizeAround(w, static_cast<LayerDialog*>(w)->Client(), client, QSize(0, 0));
       break;
     }
     case WidgetKind::MdiChild: {
@@ -244,7 +280,7 @@ void ApplyGeometry(HWND h, Entry& e) {
       const QSize deco = Decoration(sub, sub->Cells(), QSize(2 * frame, title + frame) + bars);
       if (!sub->isMaximized() && !sub->isMinimized()) {
         sub->move(r.topLeft());
-        sub->resize(client + deco);
+        ResizeAround(sub, sub->Cells(), client, deco);
       }
       break;
     }
@@ -280,9 +316,7 @@ void ApplyStyle(HWND h, Entry& e) {
       if (ModalDialogAt(i) == h) w->setWindowModality(Qt::ApplicationModal);
     }
   }
-  if (w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w) != visible || (!w->parentWidget() && w->isVisible() != visible)) {
-    w->setVisible(visible);
-  }
+  if (w->isHidden() == visible) w->setVisible(visible);
 }
 
 void ApplyText(HWND h, Entry& e) {
@@ -371,7 +405,6 @@ void Flush() {
     for (auto& [h, e] : s.windows) {
       if (e.kind == WidgetKind::Frame && e.widget) ApplyFrameMenu(h, static_cast<FrameWindow*>(e.widget.data()));
     }
-    s.dirtyMenus.clear();
   }
   if (s.mdiDirty) {
     s.mdiDirty = false;
@@ -399,9 +432,12 @@ void ScheduleFlush() {
 }
 
 HWND WindowOfWidget(const QWidget* widget) {
+  // The walk stops at a window of Qt's own (a message box, a popup menu, the help viewer):
+  // what happens there is not the layer's.
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     const QVariant v = w->property("korb16Hwnd");
     if (v.isValid()) return static_cast<HWND>(v.toULongLong());
+    if (w->isWindow()) break;
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 // an edit field) is turned into the control message and the notification the layer's own
 // control would give. Title-bar actions are requests (WM_SYSCOMMAND); Qt's view of them is
 // overwritten by the layer's answer at the next flush.
+// Deliberately left out: drag and drop, and keyboard navigation of Qt's menu bar.
 #include "platform/qt/qt_internal.h"
 
 #include "platform/backend.h"
@@ -65,7 +66,15 @@ class KeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     const KeyTranslation k = TranslateKeyEvent(*key);
     const bool down = t == QEvent::KeyPress;
-    if (k.vk == 0) return true;
+    if (k.vk == 0) {
+      // A character with no key of the US layout (an accented letter): it still types.
+      const HWND focus = GetFocus();
+      if (down && focus && k.chars.size() == 1) {
+        PostMessage(focus, WM_CHAR, static_cast<unsigned char>(k.chars[0]), 1);
+        WakeLayer();
+      }
+      return true;
+    }
     if (k.vk != VK_SHIFT) SyncModifier(VK_SHIFT, k.shift);
     if (k.vk != VK_CONTROL) SyncModifier(VK_CONTROL, k.ctrl);
     if (k.vk != VK_MENU) SyncModifier(VK_MENU, k.alt);
@@ -163,12 +172,26 @@ void WireFrame(HWND h, FrameWindow* frame) {
     WakeLayer();
   };
   frame->Client()->onResize = [h](int w, int hgt) { ResizeLayerToClient(h, QSize(w, hgt), nullptr, GetMenu(h) != 0); };
+  frame->onMoved = [h, frame] {
+    if (frame->isMinimized() || frame->isMaximized()) return;
+    const QPoint pos = frame->pos();
+    ResizeLayerToClient(h, frame->Client()->size(), &pos, GetMenu(h) != 0);
+  };
 }
 
 void WireDialog(HWND h, LayerDialog* dialog) {
   ConnectCellInput(h, dialog->Client());
   dialog->onCloseRequest = [h] {
     PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    WakeLayer();
+  };
+  dialog->onMoved = [h, dialog] {
+    if (Applying() || !IsWindow(h)) return;
+    RECT wr;
+    GetWindowRect(h, &wr);
+    const QPoint pos = dialog->pos();
+    if (pos == QPoint(wr.left, wr.top)) return;
+    MoveWindow(h, pos.x(), pos.y(), wr.right - wr.left, wr.bottom - wr.top, TRUE);
     WakeLayer();
   };
 }

@@ -1,7 +1,7 @@
 // The CPU16 core's execution loop: instruction fetch (with the prefetch the bus-cycle
-// listener sees), dispatch through the per-opcode table, operand preparation, exceptions,
-// reset and the background-mode states. Instruction semantics live in the ops_*.cpp
-// files. Interrupt requests from peripherals are not modelled: only SWI, illegal
+// listener sees), dispatch through the per-opcode table, exceptions, reset and the
+// background-mode states. Operand preparation lives in the executors (forms.h), the
+// instruction semantics in the ops_*.cpp files. Interrupt requests from peripherals are not modelled: only SWI, illegal
 // instructions, zero division and bus errors enter the exception vectors.
 #include "sim/cpu/core.h"
 
@@ -50,71 +50,79 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   }
 }
 
-// Executes the instruction at the PC. Cycle and instruction totals are the caller's, so
-// the run loop can keep them in registers.
-[[gnu::always_inline]] inline uint32_t StepOne(Cpu16& c, const DispatchTable& t) {
-  uint32_t pc0 = c.r.pc;
-  uint8_t buf[8];
-  const uint8_t* ib;
-  unsigned fault = 6;
-  if (pc0 + 6 <= c.bus.fastLimit) [[likely]] {
-    ib = c.bus.ram + pc0;
-  } else {
-    fault = FetchSlow(c, pc0, buf);
-    ib = buf;
-  }
-  if (c.bus.busCycle) [[unlikely]] Prefetch(c, pc0);
-  const OpEntry& e = t.e[DispatchIndex(ib)];
-  Ex x;
-  x.ib = ib;
-  x.op = &e;
-  x.pc0 = pc0;
-  x.cyc = e.cyc;
-  x.v = 0;
+// Runs the decoded instruction. Bus faults of its data accesses are taken by the caller
+// when it attends (see Attend).
+[[gnu::always_inline]] inline uint64_t Execute(Cpu16& c, const OpEntry& e, const uint8_t* ib,
+                                               uint32_t pc0) {
   uint32_t next = (pc0 + e.len) & kAddrMask;
   c.r.pc = next;
   // Sequential execution into the next bank carries into PK; everything else that moves
   // the PC goes through SetPc, which keeps PK in step itself.
-  if ((next ^ pc0) >> 16) [[unlikely]] SetPc(c, next);
-  if (fault < e.len) [[unlikely]] {
+  if ((next ^ pc0) >> 16) [[unlikely]]
+    SetPc(c, next);
+  return e.fn(c, e, ib, pc0);
+}
+
+// An instruction fetched through the bus (and the listener) rather than straight from
+// RAM: not wholly inside the fast window, a listener wants to see program fetches, or
+// the instruction may end in the next bank.
+[[gnu::noinline]] uint64_t StepWatched(Cpu16& c, const DispatchTable& t, const uint16_t* index) {
+  uint32_t pc0 = c.r.pc;
+  uint8_t buf[8] = {};
+  RaiseAttention(c);
+  if (c.bus.busCycle) Prefetch(c, pc0);
+  unsigned fault = 6;
+  if (pc0 + 6 <= FastWindow(c)) {
+    for (unsigned i = 0; i < 6; i++) buf[i] = c.bus.ram[pc0 + i];
+  } else {
+    fault = FetchSlow(c, pc0, buf);
+  }
+  const OpEntry& e = t.e[DispatchIndex(index, buf)];
+  if (fault < e.len) {
+    SetPc(c, pc0 + e.len);
     TakeException(c, kVecBusError, pc0);
-    return x.cyc;
+    return e.cyc;
   }
-  const uint8_t* f = ib + e.aoff;
-  uint32_t ea;
-  switch (e.kind) {
-    case kdNone: break;
-    case kdImm8: x.v = f[0]; break;
-    case kdImm16: x.v = W(f); break;
-    case kdInd8X: ea = X20(c) + f[0]; goto mem;
-    case kdInd8Y: ea = Y20(c) + f[0]; goto mem;
-    case kdInd8Z: ea = Z20(c) + f[0]; goto mem;
-    case kdInd16X: ea = X20(c) + Sext16(W(f)); goto mem;
-    case kdInd16Y: ea = Y20(c) + Sext16(W(f)); goto mem;
-    case kdInd16Z: ea = Z20(c) + Sext16(W(f)); goto mem;
-    case kdEX: ea = X20(c) + Sext16(c.r.e); goto mem;
-    case kdEY: ea = Y20(c) + Sext16(c.r.e); goto mem;
-    case kdEZ: ea = Z20(c) + Sext16(c.r.e); goto mem;
-    case kdExt: ea = uint32_t(c.r.ek) << 16 | W(f); goto mem;
-    case kdInd20X: x.ea = (X20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask; break;
-    case kdInd20Y: x.ea = (Y20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask; break;
-    case kdInd20Z: x.ea = (Z20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask; break;
-    case kdExt20: x.ea = uint32_t(f[0] & 0xF) << 16 | W(f + 1); break;
-    case kdRel8: x.ea = (pc0 + 6 + Sext8(f[0])) & kAddrMask; break;
-    case kdRel16: x.ea = (pc0 + 6 + Sext16(W(f))) & kAddrMask; break;
-    mem:
-      ea &= kAddrMask;
-      x.ea = ea;
-      if (e.load == 1) x.v = Rd8(c, ea);
-      else if (e.load == 2) x.v = Rd16(c, ea);
-      break;
-  }
-  e.fn(c, x);
-  if (c.busFault) [[unlikely]] {
+  return Execute(c, e, buf, pc0);
+}
+
+// Executes the instruction at the PC and returns its cycles; the caller keeps the cycle
+// and instruction totals, so the run loop can hold them in registers. fetchLimit is the
+// fast window, or 0 while a listener wants to see program fetches.
+[[gnu::always_inline]] inline uint64_t StepOne(Cpu16& c, const DispatchTable& t,
+                                               const uint16_t* index, uint32_t fetchLimit) {
+  uint32_t pc0 = c.r.pc;
+  // The last six bytes of a bank go the careful way too, so that here the next PC can
+  // neither leave the window nor carry into PK.
+  if (pc0 + 6 > fetchLimit || uint16_t(pc0) > 0xFFF9) [[unlikely]]
+    return StepWatched(c, t, index);
+  const uint8_t* ib = c.bus.ram + pc0;
+  const OpEntry& e = t.e[DispatchIndex(index, ib)];
+  c.r.pc = pc0 + e.len;
+  return e.fn(c, e, ib, pc0);
+}
+
+// The run loop's fast path fetches at pc only below this address: the whole instruction
+// must lie in the fast window, and it must not end in the next bank (that carries into
+// PK). It holds for the bank of pc only; SetPc raises attention when the bank changes, so
+// the loop works it out again.
+inline uint32_t FastFetchEnd(uint32_t pc, uint32_t fetchLimit) {
+  uint32_t windowEnd = fetchLimit >= 6 ? fetchLimit - 5 : 0;  // pc + 6 <= fetchLimit
+  uint32_t bankEnd = (pc & 0xF0000) + 0xFFFA;                   // low 16 bits <= 0xFFF9
+  return windowEnd < bankEnd ? windowEnd : bankEnd;
+}
+
+// What the run loop does not look at per instruction: a pending bus fault becomes the bus
+// error exception; then whether the CPU has left the running state or the break line is
+// raised. Returns true when the loop must stop.
+bool Attend(Cpu16& c) {
+  c.attention = false;
+  if (c.busFault) {
     c.busFault = false;
     TakeException(c, kVecBusError, c.r.pc);
+    c.attention = false;
   }
-  return x.cyc;
+  return c.state != CpuRunState::Running || c.breakRequest;
 }
 
 }  // namespace
@@ -123,9 +131,10 @@ namespace cpu {
 
 void TakeException(Cpu16& c, uint8_t vector, uint32_t returnPc) {
   c.busFault = false;
+  RaiseAttention(c);
   uint32_t stacked = (returnPc + 6) & kAddrMask;
   Push16(c, uint16_t(stacked));
-  Push16(c, uint16_t((c.r.ccr & 0xFFF0) | (stacked >> 16)));
+  Push16(c, uint16_t((Ccr(c) & 0xFFF0) | (stacked >> 16)));
   uint16_t handler = Rd16(c, uint32_t(vector) * 2);
   SetPc(c, handler);
   if (c.busFault) {
@@ -143,11 +152,16 @@ void CpuInit(Cpu16& cpu, const CpuBus& bus) {
   if (cpu.bus.fastLimit > kAddrMask + 1) cpu.bus.fastLimit = kAddrMask + 1;
   if (!cpu.bus.ram) cpu.bus.fastLimit = 0;
   cpu.prefetchEnd = ~0u;
+  cpu.dataLimit = DataLimit(cpu);
+  // The tables are built here, once, rather than by the first instruction.
   GetDispatchTable();
+  OpcodeIndexTable();
+  OpcodeEntryTable();
 }
 
 void CpuReset(Cpu16& cpu) {
   cpu.busFault = false;
+  cpu.dataLimit = DataLimit(cpu);
   uint8_t v[8];
   for (unsigned i = 0; i < 8; i++) v[i] = Rd8(cpu, i);
   cpu.r.zk = v[0] & 0xF;
@@ -165,7 +179,11 @@ void CpuReset(Cpu16& cpu) {
 
 uint32_t CpuStep(Cpu16& cpu) {
   if (cpu.state != CpuRunState::Running && cpu.state != CpuRunState::Background) return 0;
-  uint32_t n = StepOne(cpu, GetDispatchTable());
+  cpu.dataLimit = DataLimit(cpu);
+  LoadNZ(cpu);
+  uint32_t n = uint32_t(StepOne(cpu, GetDispatchTable(), OpcodeIndexTable(), cpu.dataLimit));
+  if (cpu.attention) Attend(cpu);
+  StoreNZ(cpu);
   cpu.cycles += n;
   cpu.instructions++;
   return n;
@@ -173,15 +191,41 @@ uint32_t CpuStep(Cpu16& cpu) {
 
 uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
   const DispatchTable& t = GetDispatchTable();
+  const uint16_t* index = OpcodeIndexTable();
+  const OpEntry* const* entries = OpcodeEntryTable();
+  cpu.dataLimit = DataLimit(cpu);
+  const uint32_t fetchLimit = cpu.dataLimit;
+  const uint8_t* const ram = cpu.bus.ram;
   uint64_t used = 0, count = 0;
-  while (cpu.state == CpuRunState::Running && used < cycleBudget) {
-    if (cpu.breakRequest) [[unlikely]] {
-      CpuEnterBackground(cpu);
-      break;
+  LoadNZ(cpu);
+  cpu.attention = true;  // look at the state and the break line before the first instruction
+  while (used < cycleBudget) {
+    if (cpu.attention) {
+      if (Attend(cpu)) {
+        if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
+        break;
+      }
     }
-    used += StepOne(cpu, t);
-    count++;
+    // The inner stretch compares against runLimit only: whatever needs a look zeroes it.
+    cpu.runLimit = cycleBudget;
+    const uint32_t edge = FastFetchEnd(cpu.r.pc, fetchLimit);
+    while (used < cpu.runLimit) {
+      const uint32_t pc0 = cpu.r.pc;
+      if (pc0 >= edge) [[unlikely]] {
+        used += StepWatched(cpu, t, index);  // raises attention, so edge is worked out anew
+      } else {
+        const uint8_t* ib = ram + pc0;
+        uint16_t two;
+        __builtin_memcpy(&two, ib, 2);
+        const OpEntry* e = entries[two];
+        cpu.r.pc = pc0 + e->len;
+        used += e->fn(cpu, *e, ib, pc0);
+      }
+      count++;
+    }
   }
+  if (cpu.attention) Attend(cpu);  // a fault of the last instruction is taken now
+  StoreNZ(cpu);
   cpu.cycles += used;
   cpu.instructions += count;
   return used;

@@ -46,19 +46,40 @@ bool DecodeOpcode(uint16_t code, DecodedOpcode& out) {
   out.reg = op.reg;
   out.pos = op.pos;
   switch (op.form) {
-    case cpu16::Form::Ind8: out.form = Form::Ind8; break;
-    case cpu16::Form::Ind16: out.form = Form::Ind16; break;
-    case cpu16::Form::Ext16: out.form = Form::Ext; break;
-    case cpu16::Form::EIndexed: out.form = Form::EIdx; break;
-    case cpu16::Form::Ind20: out.form = Form::Ind20; break;
-    case cpu16::Form::Ext20: out.form = Form::Ext20; break;
-    case cpu16::Form::Imm16: out.form = Form::Imm16; break;
-    case cpu16::Form::Rel8: out.form = Form::Rel8; break;
-    case cpu16::Form::Rel16: out.form = Form::Rel16; break;
+    case cpu16::Form::Ind8:
+      out.form = Form::Ind8;
+      break;
+    case cpu16::Form::Ind16:
+      out.form = Form::Ind16;
+      break;
+    case cpu16::Form::Ext16:
+      out.form = Form::Ext;
+      break;
+    case cpu16::Form::EIndexed:
+      out.form = Form::EIdx;
+      break;
+    case cpu16::Form::Ind20:
+      out.form = Form::Ind20;
+      break;
+    case cpu16::Form::Ext20:
+      out.form = Form::Ext20;
+      break;
+    case cpu16::Form::Imm16:
+      out.form = Form::Imm16;
+      break;
+    case cpu16::Form::Rel8:
+      out.form = Form::Rel8;
+      break;
+    case cpu16::Form::Rel16:
+      out.form = Form::Rel16;
+      break;
     case cpu16::Form::Imm8:
     case cpu16::Form::RegList:
-    case cpu16::Form::MacPair: out.form = Form::Imm8; break;
-    default: return false;
+    case cpu16::Form::MacPair:
+      out.form = Form::Imm8;
+      break;
+    default:
+      return false;
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // What the core needs to know about an opcode before it can run it: the mnemonic, the
 // addressing form, the index register and the encoded length. The answer comes from the
 // shared CPU16 instruction table; this header is the only place the core touches it, so
-// the dispatch builder does not depend on how that table is laid out.
+// the dispatch builder does not depend on how that table is laid out. Leaves out operand
+// values, text and timing.
 #pragma once
 #include <cstdint>
 
@@ -11,12 +12,12 @@ enum class Form : uint8_t {
   Inh,
   Imm8,
   Imm16,
-  Ind8,    // register + unsigned 8-bit offset
-  Ind16,   // register + signed 16-bit offset
-  Ind20,   // register + 20-bit offset (JMP, JSR)
-  Ext,     // EK bank + 16-bit address
-  Ext20,   // 20-bit address (JMP, JSR)
-  EIdx,    // register + E
+  Ind8,   // register + unsigned 8-bit offset
+  Ind16,  // register + signed 16-bit offset
+  Ind20,  // register + 20-bit offset (JMP, JSR)
+  Ext,    // EK bank + 16-bit address
+  Ext20,  // 20-bit address (JMP, JSR)
+  EIdx,   // register + E
   Rel8,
   Rel16,
   IxpToExt,  // MOVB/MOVW from post-modified X to an extended address

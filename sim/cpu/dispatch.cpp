@@ -1,8 +1,9 @@
 // Builds the core's dispatch table once: every opcode is decoded through the shared
 // instruction table, its mnemonic picks the handler registered for it, its addressing
-// form picks how the dispatcher prepares the operand, and the cycle table gives its
-// time. Opcodes without an instruction, or whose mnemonic has no handler, run the
-// illegal-instruction handler (the latter are listed so a test can insist there are none).
+// form picks that handler's executor for the form, and the cycle table gives its time.
+// Opcodes without an instruction, or whose mnemonic has no executor for the form, run
+// the illegal-instruction executor (the latter are listed so a test can insist there
+// are none). Nothing here runs per instruction.
 #include "sim/cpu/dispatch.h"
 
 #include <cstring>
@@ -23,45 +24,55 @@ const OpDef* FindDef(const char* mnemonic) {
 
 uint8_t KindOf(Form f, uint8_t reg) {
   switch (f) {
-    case Form::Imm8: return kdImm8;
-    case Form::Imm16: return kdImm16;
-    case Form::Ind8: return uint8_t(kdInd8X + reg);
-    case Form::Ind16: return uint8_t(kdInd16X + reg);
-    case Form::EIdx: return uint8_t(kdEX + reg);
-    case Form::Ext: return kdExt;
-    case Form::Ind20: return uint8_t(kdInd20X + reg);
-    case Form::Ext20: return kdExt20;
-    case Form::Rel8: return kdRel8;
-    case Form::Rel16: return kdRel16;
-    default: return kdNone;
+    case Form::Imm8:
+      return kdImm8;
+    case Form::Imm16:
+      return kdImm16;
+    case Form::Ind8:
+      return uint8_t(kdInd8X + reg);
+    case Form::Ind16:
+      return uint8_t(kdInd16X + reg);
+    case Form::EIdx:
+      return uint8_t(kdEX + reg);
+    case Form::Ext:
+      return kdExt;
+    case Form::Ind20:
+      return uint8_t(kdInd20X + reg);
+    case Form::Ext20:
+      return kdExt20;
+    case Form::Rel8:
+      return kdRel8;
+    case Form::Rel16:
+      return kdRel16;
+    default:
+      return kdNone;
   }
 }
 
 void Build(DispatchTable& t) {
   static const uint8_t kPrefix[4] = {0, 0x17, 0x27, 0x37};
+  const ExecFn illegal = IllegalExec();
   for (unsigned page = 0; page < 4; page++) {
     for (unsigned b = 0; b < 256; b++) {
       OpEntry& e = t.e[page << 8 | b];
-      e = OpEntry{OpIllegal, kdNone, 0, 0, 2, 0, 2, 2, 0};
+      e = OpEntry{illegal, 0, 2, 2, 2, 0, kdNone};
       if (page == 0 && PageOfPrefix(uint8_t(b))) continue;
       uint16_t code = uint16_t(page ? (kPrefix[page] << 8 | b) : b);
       DecodedOpcode d;
       if (!DecodeOpcode(code, d)) continue;
       e.len = d.length;
       const OpDef* def = FindDef(d.mnemonic);
-      if (!def) {
+      uint8_t kind = KindOf(d.form, d.reg);
+      ExecFn fn = def ? def->forms.fn[kind] : nullptr;
+      if (def && (!std::strcmp(d.mnemonic, "MOVB") || !std::strcmp(d.mnemonic, "MOVW")))
+        fn = MoveHandler(d.mnemonic[3] == 'W', d.form);
+      if (!fn) {
         t.unhandled.emplace_back(d.mnemonic);
         continue;
       }
-      e.fn = def->fn;
-      if (!std::strcmp(d.mnemonic, "MOVB") || !std::strcmp(d.mnemonic, "MOVW"))
-        e.fn = MoveHandler(d.mnemonic[3] == 'W', d.form);
-      e.kind = KindOf(d.form, d.reg);
-      e.reg = d.reg;
+      e.fn = fn;
+      e.kind = kind;
       e.aoff = d.pos;
-      bool memory = d.form == Form::Ind8 || d.form == Form::Ind16 || d.form == Form::Ext ||
-                    d.form == Form::EIdx;
-      e.load = memory ? def->load : 0;
       if (const cpu16::OpcodeCycles* cy = cpu16::FindOpcodeCycles(code)) {
         e.cyc = cy->cycles ? cy->cycles : 2;
         e.cycOther = cy->cyclesOther ? cy->cyclesOther : e.cyc;
@@ -72,6 +83,34 @@ void Build(DispatchTable& t) {
 }
 
 }  // namespace
+
+const uint16_t* OpcodeIndexTable() {
+  static const std::vector<uint16_t> table = [] {
+    std::vector<uint16_t> t(65536);
+    for (unsigned b0 = 0; b0 < 256; b0++) {
+      for (unsigned b1 = 0; b1 < 256; b1++) {
+        const uint8_t bytes[2] = {uint8_t(b0), uint8_t(b1)};
+        uint16_t two;
+        std::memcpy(&two, bytes, 2);
+        unsigned p = PageOfPrefix(uint8_t(b0));
+        t[two] = uint16_t(p ? (p << 8 | b1) : b0);
+      }
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+const OpEntry* const* OpcodeEntryTable() {
+  static const std::vector<const OpEntry*> table = [] {
+    const DispatchTable& d = GetDispatchTable();
+    const uint16_t* index = OpcodeIndexTable();
+    std::vector<const OpEntry*> t(65536);
+    for (unsigned i = 0; i < 65536; i++) t[i] = &d.e[index[i]];
+    return t;
+  }();
+  return table.data();
+}
 
 const DispatchTable& GetDispatchTable() {
   static const DispatchTable table = [] {

@@ -1,7 +1,8 @@
 // Shared machinery of the CPU16 core's instruction handlers: the per-opcode dispatch entry,
 // the execution context of one instruction, memory access with the bus-cycle listener,
 // the stack, condition-code helpers and 20-bit address arithmetic. Everything here is
-// inline because it sits on the per-instruction path. Interrupt inputs are not modelled.
+// inline because it sits on the per-instruction path. Leaves out the instruction semantics
+// (ops_*.cpp) and the table building (dispatch.cpp); interrupt inputs are not modelled.
 #pragma once
 #include <cstdint>
 
@@ -16,105 +17,173 @@ constexpr uint16_t kSM = 0x0010;
 constexpr uint32_t kAddrMask = 0xFFFFF;
 
 // Exception vector numbers (vector address = number * 2, bank 0).
-constexpr uint8_t kVecBkpt = 4, kVecBusError = 5, kVecSwi = 6, kVecIllegal = 7, kVecZeroDivide = 8;
+constexpr uint8_t kVecBusError = 5, kVecSwi = 6, kVecIllegal = 7, kVecZeroDivide = 8;
 
-// How the dispatcher prepares an instruction before its handler runs.
-enum AddrKind : uint8_t {
-  kNone,    // the handler reads what it needs itself
-  kImm8,    // v = operand byte
-  kImm16,   // v = operand word
-  kInd8,    // ea = reg + unsigned byte
-  kInd16,   // ea = reg + signed word
-  kInd20,   // ea = reg + 20-bit field
-  kExt,     // ea = EK:word
-  kExt20,   // ea = 20-bit field
-  kEIdx,    // ea = reg + signed E
-  kRel8,    // ea = instruction + 6 + signed byte
-  kRel16,   // ea = instruction + 6 + signed word
+// How an instruction's operand is prepared before its semantics run. The indexed forms
+// come per register so that each executor knows its form at compile time.
+enum DispatchKind : uint8_t {
+  kdNone,   // the semantics read what they need themselves
+  kdImm8,   // v = operand byte
+  kdImm16,  // v = operand word
+  kdInd8X,
+  kdInd8Y,
+  kdInd8Z,  // ea = reg + unsigned byte
+  kdInd16X,
+  kdInd16Y,
+  kdInd16Z,  // ea = reg + signed word
+  kdEX,
+  kdEY,
+  kdEZ,   // ea = reg + signed E
+  kdExt,  // ea = EK:word
+  kdInd20X,
+  kdInd20Y,
+  kdInd20Z,  // ea = reg + 20-bit field
+  kdExt20,   // ea = 20-bit field
+  kdRel8,    // ea = instruction + 6 + signed byte
+  kdRel16,   // ea = instruction + 6 + signed word
+  kdCount,
 };
 
-struct Ex;
-using OpFn = void (*)(Cpu16&, Ex&);
+struct OpEntry;
 
-struct OpEntry {
-  OpFn fn;
-  uint8_t kind;     // AddrKind
-  uint8_t reg;      // 0 X, 1 Y, 2 Z
-  uint8_t aoff;     // offset of the address/immediate field in the instruction
-  uint8_t len;      // instruction length in bytes
-  uint8_t load;     // 0, 1 or 2: bytes the dispatcher reads at ea into v
-  uint8_t cyc;      // cycles (branch taken)
-  uint8_t cycOther; // branch not taken
-  uint8_t perItem;  // PSHM/PULM per register, RMAC per repetition
-};
-
-// One instruction in flight.
+// One instruction in flight, as the semantics see it. It lives in registers: the
+// executor that builds it is instantiated per form and inlines the semantics.
 struct Ex {
   const uint8_t* ib;  // instruction bytes (at least 6 readable)
   const OpEntry* op;
-  uint32_t pc0;       // address of the instruction
+  uint32_t pc0;  // address of the instruction
   uint32_t ea;
   uint32_t v;
   uint32_t cyc;
+  uint8_t kind;  // DispatchKind, a constant inside each executor
+  bool fast;     // the operand at ea is wholly in plain RAM (checked by the executor)
 };
 
-// Slow paths and reporting, in memory.cpp.
-uint8_t SlowRead8(Cpu16& c, uint32_t a);
-void SlowWrite8(Cpu16& c, uint32_t a, uint8_t v);
-void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size, bool write, bool program);
+// Instruction semantics, and the executor the dispatch table calls (returns cycles).
+using OpFn = void (*)(Cpu16&, Ex&);
+// Cycles come back 64 bits wide so the run loop adds them without widening.
+using ExecFn = uint64_t (*)(Cpu16&, const OpEntry&, const uint8_t* ib, uint32_t pc0);
 
-inline uint32_t Sext8(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v))); }
-inline uint32_t Sext16(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
+struct OpEntry {
+  ExecFn fn;
+  uint8_t aoff;      // offset of the address/immediate field in the instruction
+  uint8_t len;       // instruction length in bytes
+  uint8_t cyc;       // cycles (branch taken)
+  uint8_t cycOther;  // branch not taken
+  uint8_t perItem;   // PSHM/PULM per register, RMAC per repetition
+  uint8_t kind;      // DispatchKind (for tests and tools; the executor has it built in)
+};
+
+// Asks the run loop to look at the CPU (state, faults, the break line) before the next
+// instruction: it ends the loop's inner stretch by zeroing the limit it compares against.
+inline void RaiseAttention(Cpu16& c) {
+  c.attention = true;
+  c.runLimit = 0;
+}
+
+// Memory. c.dataLimit is the fast RAM window, or 0 while a bus-cycle listener is set, so
+// one compare decides between plain RAM and the watched path (memory.cpp), which goes
+// through the callbacks outside the window and reports every access to the listener.
+uint8_t WatchedRead8(Cpu16& c, uint32_t a);
+uint16_t WatchedRead16(Cpu16& c, uint32_t a);
+void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v);
+void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v);
+void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size, bool write, bool program);
+// The fast window, never beyond the 1 MB address space (so accesses wrap at its top).
+inline uint32_t FastWindow(const Cpu16& c) {
+  return c.bus.fastLimit < kAddrMask + 1 ? c.bus.fastLimit : kAddrMask + 1;
+}
+inline uint32_t DataLimit(const Cpu16& c) { return c.bus.busCycle ? 0 : FastWindow(c); }
+
+inline uint32_t Sext8(uint32_t v) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+}
+inline uint32_t Sext16(uint32_t v) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+}
 inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
-inline uint8_t Rd8(Cpu16& c, uint32_t a) {
-  uint8_t v = a < c.bus.fastLimit ? c.bus.ram[a] : SlowRead8(c, a);
-  if (c.bus.busCycle) [[unlikely]] ReportCycle(c, a, v, 1, false, false);
-  return v;
-}
-inline uint16_t Rd16(Cpu16& c, uint32_t a) {
+// Big-endian words of plain RAM as one host load or store each (the target is big-endian).
+[[gnu::always_inline]] inline uint16_t RamWord(const uint8_t* p) {
   uint16_t v;
-  if (a + 1 < c.bus.fastLimit) [[likely]] v = static_cast<uint16_t>(c.bus.ram[a] << 8 | c.bus.ram[a + 1]);
-  else v = static_cast<uint16_t>(SlowRead8(c, a) << 8 | SlowRead8(c, (a + 1) & kAddrMask));
-  if (c.bus.busCycle) [[unlikely]] ReportCycle(c, a, v, 2, false, false);
-  return v;
+  __builtin_memcpy(&v, p, 2);
+  return __builtin_bswap16(v);
 }
-inline void Wr8(Cpu16& c, uint32_t a, uint8_t v) {
-  if (a < c.bus.fastLimit) [[likely]] c.bus.ram[a] = v;
-  else SlowWrite8(c, a, v);
-  if (c.bus.busCycle) [[unlikely]] ReportCycle(c, a, v, 1, true, false);
+[[gnu::always_inline]] inline void SetRamWord(uint8_t* p, uint16_t v) {
+  v = __builtin_bswap16(v);
+  __builtin_memcpy(p, &v, 2);
 }
-inline void Wr16(Cpu16& c, uint32_t a, uint16_t v) {
-  if (a + 1 < c.bus.fastLimit) [[likely]] {
-    c.bus.ram[a] = static_cast<uint8_t>(v >> 8);
-    c.bus.ram[a + 1] = static_cast<uint8_t>(v);
+
+[[gnu::always_inline]] inline uint8_t Rd8(Cpu16& c, uint32_t a) {
+  if (a < c.dataLimit) [[likely]]
+    return c.bus.ram[a];
+  return WatchedRead8(c, a);
+}
+[[gnu::always_inline]] inline uint16_t Rd16(Cpu16& c, uint32_t a) {
+  if (a + 1 < c.dataLimit) [[likely]]
+    return RamWord(c.bus.ram + a);
+  return WatchedRead16(c, a);
+}
+[[gnu::always_inline]] inline void Wr8(Cpu16& c, uint32_t a, uint8_t v) {
+  if (a < c.dataLimit) [[likely]]
+    c.bus.ram[a] = v;
+  else
+    WatchedWrite8(c, a, v);
+}
+[[gnu::always_inline]] inline void Wr16(Cpu16& c, uint32_t a, uint16_t v) {
+  if (a + 1 < c.dataLimit) [[likely]] {
+    SetRamWord(c.bus.ram + a, v);
   } else {
-    SlowWrite8(c, a, static_cast<uint8_t>(v >> 8));
-    SlowWrite8(c, (a + 1) & kAddrMask, static_cast<uint8_t>(v));
+    WatchedWrite16(c, a, v);
   }
-  if (c.bus.busCycle) [[unlikely]] ReportCycle(c, a, v, 2, true, false);
 }
+
+// Stores to the instruction's own operand: an executor that has already checked the
+// operand lies in plain RAM (x.fast, a constant inside it) stores without a check.
+struct Ex;
+inline void StoreOp8(Cpu16& c, const Ex& x, uint8_t v);
+inline void StoreOp16(Cpu16& c, const Ex& x, uint16_t v);
 
 // 20-bit register views.
 inline uint32_t X20(const Cpu16& c) { return uint32_t(c.r.xk) << 16 | c.r.ix; }
 inline uint32_t Y20(const Cpu16& c) { return uint32_t(c.r.yk) << 16 | c.r.iy; }
 inline uint32_t Z20(const Cpu16& c) { return uint32_t(c.r.zk) << 16 | c.r.iz; }
 inline uint32_t SP20(const Cpu16& c) { return uint32_t(c.r.sk) << 16 | c.r.sp; }
-inline void SetX20(Cpu16& c, uint32_t v) { c.r.ix = uint16_t(v); c.r.xk = (v >> 16) & 0xF; }
-inline void SetY20(Cpu16& c, uint32_t v) { c.r.iy = uint16_t(v); c.r.yk = (v >> 16) & 0xF; }
-inline void SetZ20(Cpu16& c, uint32_t v) { c.r.iz = uint16_t(v); c.r.zk = (v >> 16) & 0xF; }
-inline void SetSP20(Cpu16& c, uint32_t v) { c.r.sp = uint16_t(v); c.r.sk = (v >> 16) & 0xF; }
-inline uint32_t Reg20(const Cpu16& c, unsigned r) { return r == 0 ? X20(c) : r == 1 ? Y20(c) : Z20(c); }
+inline void SetX20(Cpu16& c, uint32_t v) {
+  c.r.ix = uint16_t(v);
+  c.r.xk = (v >> 16) & 0xF;
+}
+inline void SetY20(Cpu16& c, uint32_t v) {
+  c.r.iy = uint16_t(v);
+  c.r.yk = (v >> 16) & 0xF;
+}
+inline void SetZ20(Cpu16& c, uint32_t v) {
+  c.r.iz = uint16_t(v);
+  c.r.zk = (v >> 16) & 0xF;
+}
+inline void SetSP20(Cpu16& c, uint32_t v) {
+  c.r.sp = uint16_t(v);
+  c.r.sk = (v >> 16) & 0xF;
+}
+inline uint32_t Reg20(const Cpu16& c, unsigned r) {
+  return r == 0 ? X20(c) : r == 1 ? Y20(c) : Z20(c);
+}
 inline void SetReg20(Cpu16& c, unsigned r, uint32_t v) {
-  if (r == 0) SetX20(c, v);
-  else if (r == 1) SetY20(c, v);
-  else SetZ20(c, v);
+  if (r == 0)
+    SetX20(c, v);
+  else if (r == 1)
+    SetY20(c, v);
+  else
+    SetZ20(c, v);
 }
 inline uint16_t KWord(const Cpu16& c) {
   return uint16_t(c.r.ek << 12 | c.r.xk << 8 | c.r.yk << 4 | c.r.zk);
 }
 inline void SetKWord(Cpu16& c, uint16_t k) {
-  c.r.ek = k >> 12 & 0xF; c.r.xk = k >> 8 & 0xF; c.r.yk = k >> 4 & 0xF; c.r.zk = k & 0xF;
+  c.r.ek = k >> 12 & 0xF;
+  c.r.xk = k >> 8 & 0xF;
+  c.r.yk = k >> 4 & 0xF;
+  c.r.zk = k & 0xF;
 }
 
 inline uint8_t A(const Cpu16& c) { return uint8_t(c.r.d >> 8); }
@@ -124,12 +193,12 @@ inline void SetB(Cpu16& c, uint8_t v) { c.r.d = uint16_t((c.r.d & 0xFF00) | v); 
 
 // Stack: a word push stores at SK:SP and SK:SP + 1, then SK:SP - 2 (20-bit); a pull is the
 // mirror image. Bytes move SK:SP by one.
-inline void Push16(Cpu16& c, uint16_t v) {
+[[gnu::always_inline]] inline void Push16(Cpu16& c, uint16_t v) {
   uint32_t s = SP20(c);
   Wr16(c, s, v);
   SetSP20(c, (s - 2) & kAddrMask);
 }
-inline uint16_t Pull16(Cpu16& c) {
+[[gnu::always_inline]] inline uint16_t Pull16(Cpu16& c) {
   uint32_t s = (SP20(c) + 2) & kAddrMask;
   SetSP20(c, s);
   return Rd16(c, s);
@@ -146,67 +215,138 @@ inline uint8_t Pull8(Cpu16& c) {
 }
 
 // Program counter with PK kept in step. A change of flow empties the prefetch queue.
+// A change of bank asks the run loop to look: its fast path knows where the current bank
+// ends and would otherwise miss the end of the new one.
 inline void SetPc(Cpu16& c, uint32_t pc) {
   pc &= kAddrMask;
   c.r.pc = pc;
   c.prefetchEnd = ~0u;
-  c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
+  if (((c.r.ccr ^ (pc >> 16)) & 0xF) != 0) [[unlikely]] {
+    c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
+    RaiseAttention(c);
+  }
 }
 
-// Condition codes.
-inline void Flags(Cpu16& c, uint16_t mask, uint16_t bits) { c.r.ccr = uint16_t((c.r.ccr & ~mask) | bits); }
-inline uint16_t NZ8(uint32_t r) { return uint16_t(((r & 0x80) ? kN : 0) | ((r & 0xFF) == 0 ? kZ : 0)); }
-inline uint16_t NZ16(uint32_t r) { return uint16_t(((r & 0x8000) ? kN : 0) | ((r & 0xFFFF) == 0 ? kZ : 0)); }
+// Condition codes. Inside a run N and Z are kept as results (Cpu16::nzN, nzZ) and the
+// N and Z bits of r.ccr mean nothing; every reader of the whole register goes through Ccr
+// and every writer through SetCcr. LoadNZ and StoreNZ move them in and out of r.ccr at
+// the edges of CpuStep and CpuRun.
+inline uint16_t Ccr(const Cpu16& c) {
+  return uint16_t((c.r.ccr & ~(kN | kZ)) | (int32_t(c.nzN) < 0 ? kN : 0) | (c.nzZ == 0 ? kZ : 0));
+}
+inline void LoadNZ(Cpu16& c) {
+  c.nzN = (c.r.ccr & kN) ? 0x80000000u : 0;
+  c.nzZ = (c.r.ccr & kZ) ? 0 : 1;
+}
+inline void StoreNZ(Cpu16& c) { c.r.ccr = Ccr(c); }
+inline void SetCcr(Cpu16& c, uint16_t v) {
+  c.r.ccr = v;
+  LoadNZ(c);
+}
+inline bool FlagN(const Cpu16& c) { return int32_t(c.nzN) < 0; }
+inline bool FlagZ(const Cpu16& c) { return c.nzZ == 0; }
+// N and Z of an 8- or 16-bit result: shifted so its sign is bit 31 and nothing else is left.
+[[gnu::always_inline]] inline void SetNZ8(Cpu16& c, uint32_t r) {
+  uint32_t v = r << 24;
+  c.nzN = v;
+  c.nzZ = v;
+}
+[[gnu::always_inline]] inline void SetNZ16(Cpu16& c, uint32_t r) {
+  uint32_t v = r << 16;
+  c.nzN = v;
+  c.nzZ = v;
+}
+// Any flags by mask; the mask is a constant at nearly every call, so the N and Z parts
+// fold away where they are not in it.
+[[gnu::always_inline]] inline void Flags(Cpu16& c, uint16_t mask, uint16_t bits) {
+  if (mask & kN) c.nzN = (bits & kN) ? 0x80000000u : 0;
+  if (mask & kZ) c.nzZ = (bits & kZ) ? 0 : 1;
+  mask &= uint16_t(~(kN | kZ));
+  if (mask) c.r.ccr = uint16_t((c.r.ccr & ~mask) | (bits & mask));
+}
+inline uint16_t NZ8(uint32_t r) {
+  return uint16_t(((r & 0x80) ? kN : 0) | ((r & 0xFF) == 0 ? kZ : 0));
+}
+inline uint16_t NZ16(uint32_t r) {
+  return uint16_t(((r & 0x8000) ? kN : 0) | ((r & 0xFFFF) == 0 ? kZ : 0));
+}
 inline unsigned CarryIn(const Cpu16& c) { return (c.r.ccr & kC) ? 1 : 0; }
 
 inline uint8_t Add8(Cpu16& c, uint32_t a, uint32_t b, unsigned cin, bool half) {
   uint32_t r = a + b + cin;
-  uint16_t f = NZ8(r);
+  uint16_t f = 0;
   if (r & 0x100) f |= kC;
   if ((a ^ r) & (b ^ r) & 0x80) f |= kV;
-  uint16_t m = kN | kZ | kV | kC;
+  uint16_t m = kV | kC;
   if (half) {
     m |= kH;
     if ((a ^ b ^ r) & 0x10) f |= kH;
   }
+  SetNZ8(c, r);
   Flags(c, m, f);
   return uint8_t(r);
 }
 inline uint8_t Sub8(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = NZ8(r);
+  uint16_t f = 0;
   if (r & 0x100) f |= kC;
   if ((a ^ b) & (a ^ r) & 0x80) f |= kV;
-  Flags(c, kN | kZ | kV | kC, f);
+  SetNZ8(c, r);
+  Flags(c, kV | kC, f);
   return uint8_t(r);
 }
 inline uint16_t Add16(Cpu16& c, uint32_t a, uint32_t b, unsigned cin) {
   uint32_t r = a + b + cin;
-  uint16_t f = NZ16(r);
+  uint16_t f = 0;
   if (r & 0x10000) f |= kC;
   if ((a ^ r) & (b ^ r) & 0x8000) f |= kV;
-  Flags(c, kN | kZ | kV | kC, f);
+  SetNZ16(c, r);
+  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
 inline uint16_t Sub16(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = NZ16(r);
+  uint16_t f = 0;
   if (r & 0x10000) f |= kC;
   if ((a ^ b) & (a ^ r) & 0x8000) f |= kV;
-  Flags(c, kN | kZ | kV | kC, f);
+  SetNZ16(c, r);
+  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
-inline void Logic8(Cpu16& c, uint32_t r) { Flags(c, kN | kZ | kV, NZ8(r)); }
-inline void Logic16(Cpu16& c, uint32_t r) { Flags(c, kN | kZ | kV, NZ16(r)); }
+inline void Logic8(Cpu16& c, uint32_t r) {
+  SetNZ8(c, r);
+  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+}
+inline void Logic16(Cpu16& c, uint32_t r) {
+  SetNZ16(c, r);
+  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+}
+
+inline void StoreOp8(Cpu16& c, const Ex& x, uint8_t v) {
+  if (x.fast)
+    c.bus.ram[x.ea] = v;
+  else
+    Wr8(c, x.ea, v);
+}
+inline void StoreOp16(Cpu16& c, const Ex& x, uint16_t v) {
+  if (x.fast) {
+    SetRamWord(c.bus.ram + x.ea, v);
+  } else {
+    Wr16(c, x.ea, v);
+  }
+}
 
 // Exceptions, in core.cpp. returnPc is the address the handler's RTI comes back to.
 void TakeException(Cpu16& c, uint8_t vector, uint32_t returnPc);
 
-// Registration of handlers by mnemonic, used once by the dispatch builder.
+// Registration of semantics by mnemonic, used once by the dispatch builder: each
+// mnemonic comes with one executor per form it can be decoded with.
+struct FormTable {
+  ExecFn fn[kdCount];
+};
 struct OpDef {
   const char* mnemonic;
-  OpFn fn;
-  uint8_t load;  // bytes to read at the effective address for the memory forms
+  FormTable forms;
 };
 struct OpDefList {
   const OpDef* defs;
@@ -217,7 +357,7 @@ OpDefList FlowOps();
 OpDefList MoveOps();
 OpDefList MulDivMacOps();
 
-// Handler of opcodes that no instruction has.
-void OpIllegal(Cpu16& c, Ex& x);
+// Executor of opcodes that no instruction has.
+ExecFn IllegalExec();
 
 }  // namespace sim::cpu

@@ -5,49 +5,94 @@
 // Calls push the return address + 2 and then the CCR (whose PK is the return bank), so
 // RTS restores PK from the stacked CCR, takes the PC and steps back 2; nothing else of
 // the CCR is restored by RTS. Exceptions stack the return address + 6, which RTI undoes.
+// Leaves out the exception sequence itself (TakeException in core.cpp).
 #include "sim/cpu/dispatch.h"
 #include "sim/cpu/exec.h"
+#include "sim/cpu/forms.h"
 
 namespace sim::cpu {
 namespace {
 
-enum Cond { kAlways, kNever, kHi, kLs, kCc, kCs, kNe, kEq, kVc, kVs, kPl, kMi, kGe, kLt, kGt, kLe, kMv, kEv };
+void OpIllegal(Cpu16& c, Ex& x) { TakeException(c, kVecIllegal, x.pc0); }
+
+enum Cond {
+  kAlways,
+  kNever,
+  kHi,
+  kLs,
+  kCc,
+  kCs,
+  kNe,
+  kEq,
+  kVc,
+  kVs,
+  kPl,
+  kMi,
+  kGe,
+  kLt,
+  kGt,
+  kLe,
+  kMv,
+  kEv
+};
 
 template <Cond K>
-bool Test(uint16_t ccr) {
-  bool c = ccr & kC, v = ccr & kV, z = ccr & kZ, n = ccr & kN;
+bool Test(const Cpu16& cpu) {
+  uint16_t ccr = cpu.r.ccr;  // its N and Z bits are stale inside a run
+  bool c = ccr & kC, v = ccr & kV, z = FlagZ(cpu), n = FlagN(cpu);
   switch (K) {
-    case kAlways: return true;
-    case kNever: return false;
-    case kHi: return !c && !z;
-    case kLs: return c || z;
-    case kCc: return !c;
-    case kCs: return c;
-    case kNe: return !z;
-    case kEq: return z;
-    case kVc: return !v;
-    case kVs: return v;
-    case kPl: return !n;
-    case kMi: return n;
-    case kGe: return n == v;
-    case kLt: return n != v;
-    case kGt: return !z && n == v;
-    case kLe: return z || n != v;
-    case kMv: return ccr & kMV;
-    case kEv: return ccr & kEV;
+    case kAlways:
+      return true;
+    case kNever:
+      return false;
+    case kHi:
+      return !c && !z;
+    case kLs:
+      return c || z;
+    case kCc:
+      return !c;
+    case kCs:
+      return c;
+    case kNe:
+      return !z;
+    case kEq:
+      return z;
+    case kVc:
+      return !v;
+    case kVs:
+      return v;
+    case kPl:
+      return !n;
+    case kMi:
+      return n;
+    case kGe:
+      return n == v;
+    case kLt:
+      return n != v;
+    case kGt:
+      return !z && n == v;
+    case kLe:
+      return z || n != v;
+    case kMv:
+      return ccr & kMV;
+    case kEv:
+      return ccr & kEV;
   }
   return false;
 }
 
-template <Cond K> void OpBranch(Cpu16& c, Ex& x) {
-  if (Test<K>(c.r.ccr)) SetPc(c, x.ea);
-  else x.cyc = x.op->cycOther;
+template <Cond K>
+void OpBranch(Cpu16& c, Ex& x) {
+  if (Test<K>(c))
+    SetPc(c, x.ea);
+  else
+    x.cyc = x.op->cycOther;
 }
 
 void PushReturn(Cpu16& c) {
   uint32_t stacked = (c.r.pc + 2) & kAddrMask;
   Push16(c, uint16_t(stacked));
-  Push16(c, uint16_t((c.r.ccr & 0xFFF0) | (stacked >> 16)));
+  Push16(c, uint16_t((Ccr(c) & 0xFFF0) | (stacked >> 16)));
 }
 
 void OpCall(Cpu16& c, Ex& x) {
@@ -65,7 +110,7 @@ void OpRTS(Cpu16& c, Ex&) {
 void OpRTI(Cpu16& c, Ex&) {
   uint16_t ccr = Pull16(c);
   uint16_t pc = Pull16(c);
-  c.r.ccr = ccr;
+  SetCcr(c, ccr);
   SetPc(c, ((uint32_t(ccr & 0xF) << 16 | pc) - 6) & kAddrMask);
 }
 
@@ -73,16 +118,23 @@ void OpSWI(Cpu16& c, Ex&) { TakeException(c, kVecSwi, c.r.pc); }
 
 // With background mode disabled, BGND is an illegal instruction.
 void OpBGND(Cpu16& c, Ex& x) {
-  if (c.backgroundEnabled) c.state = CpuRunState::Background;
-  else TakeException(c, kVecIllegal, x.pc0);
+  RaiseAttention(c);
+  if (c.backgroundEnabled)
+    c.state = CpuRunState::Background;
+  else
+    TakeException(c, kVecIllegal, x.pc0);
 }
 
-void OpWAI(Cpu16& c, Ex&) { c.state = CpuRunState::Waiting; }
+void OpWAI(Cpu16& c, Ex&) {
+  c.state = CpuRunState::Waiting;
+  RaiseAttention(c);
+}
 
 // LPSTOP stops the clock only while the S bit is clear; with S set it does nothing.
 void OpLPSTOP(Cpu16& c, Ex& x) {
   if (c.r.ccr & kS) return;
   c.state = CpuRunState::Stopped;
+  RaiseAttention(c);
   x.cyc = x.op->cycOther;
 }
 
@@ -96,54 +148,87 @@ inline uint32_t BitTarget(const Ex& x) {
 }
 void OpBRCLR(Cpu16& c, Ex& x) {
   uint8_t mask = x.ib[x.op->aoff - 1];
-  if ((x.v & mask) == 0) SetPc(c, BitTarget(x));
-  else x.cyc = x.op->cycOther;
+  if ((x.v & mask) == 0)
+    SetPc(c, BitTarget(x));
+  else
+    x.cyc = x.op->cycOther;
 }
 void OpBRSET(Cpu16& c, Ex& x) {
   uint8_t mask = x.ib[x.op->aoff - 1];
-  if ((~x.v & mask) == 0) SetPc(c, BitTarget(x));
-  else x.cyc = x.op->cycOther;
+  if ((~x.v & mask) == 0)
+    SetPc(c, BitTarget(x));
+  else
+    x.cyc = x.op->cycOther;
 }
 void OpBCLR(Cpu16& c, Ex& x) {
   uint8_t r = uint8_t(x.v & ~x.ib[x.op->aoff - 1]);
-  Wr8(c, x.ea, r);
+  StoreOp8(c, x, r);
   Logic8(c, r);
 }
 void OpBSET(Cpu16& c, Ex& x) {
   uint8_t r = uint8_t(x.v | x.ib[x.op->aoff - 1]);
-  Wr8(c, x.ea, r);
+  StoreOp8(c, x, r);
   Logic8(c, r);
 }
 // The word forms carry the 16-bit mask after the address word.
 void OpBCLRW(Cpu16& c, Ex& x) {
   uint16_t r = uint16_t(x.v & ~W(x.ib + 4));
-  Wr16(c, x.ea, r);
+  StoreOp16(c, x, r);
   Logic16(c, r);
 }
 void OpBSETW(Cpu16& c, Ex& x) {
   uint16_t r = uint16_t(x.v | W(x.ib + 4));
-  Wr16(c, x.ea, r);
+  StoreOp16(c, x, r);
   Logic16(c, r);
 }
 
-#define BR(N, K) {"B" N, OpBranch<K>, 0}, {"LB" N, OpBranch<K>, 0}
+#define BR(N, K) \
+  {"B" N, Branch<OpBranch<K>>()}, { "LB" N, Branch<OpBranch<K>>() }
 
 const OpDef kDefs[] = {
-    BR("RA", kAlways), BR("RN", kNever), BR("HI", kHi), BR("LS", kLs), BR("CC", kCc),
-    BR("HS", kCc), BR("CS", kCs), BR("LO", kCs), BR("NE", kNe), BR("EQ", kEq),
-    BR("VC", kVc), BR("VS", kVs), BR("PL", kPl), BR("MI", kMi), BR("GE", kGe),
-    BR("LT", kLt), BR("GT", kGt), BR("LE", kLe),
-    {"LBMV", OpBranch<kMv>, 0}, {"LBEV", OpBranch<kEv>, 0},
-    {"BSR", OpCall, 0}, {"LBSR", OpCall, 0}, {"JSR", OpCall, 0}, {"JMP", OpJmp, 0},
-    {"RTS", OpRTS, 0}, {"RTI", OpRTI, 0}, {"SWI", OpSWI, 0}, {"BGND", OpBGND, 0},
-    {"WAI", OpWAI, 0}, {"LPSTOP", OpLPSTOP, 0}, {"STOP", OpLPSTOP, 0}, {"NOP", OpNOP, 0},
-    {"BRCLR", OpBRCLR, 1}, {"BRSET", OpBRSET, 1}, {"BCLR", OpBCLR, 1}, {"BSET", OpBSET, 1},
-    {"BCLRW", OpBCLRW, 2}, {"BSETW", OpBSETW, 2},
+    BR("RA", kAlways),
+    BR("RN", kNever),
+    BR("HI", kHi),
+    BR("LS", kLs),
+    BR("CC", kCc),
+    BR("HS", kCc),
+    BR("CS", kCs),
+    BR("LO", kCs),
+    BR("NE", kNe),
+    BR("EQ", kEq),
+    BR("VC", kVc),
+    BR("VS", kVs),
+    BR("PL", kPl),
+    BR("MI", kMi),
+    BR("GE", kGe),
+    BR("LT", kLt),
+    BR("GT", kGt),
+    BR("LE", kLe),
+    {"LBMV", Branch<OpBranch<kMv>>()},
+    {"LBEV", Branch<OpBranch<kEv>>()},
+    {"BSR", Jump<OpCall>()},
+    {"LBSR", Jump<OpCall>()},
+    {"JSR", Jump<OpCall>()},
+    {"JMP", Jump<OpJmp>()},
+    {"RTS", Inherent<OpRTS>()},
+    {"RTI", Inherent<OpRTI>()},
+    {"SWI", Inherent<OpSWI>()},
+    {"BGND", Inherent<OpBGND>()},
+    {"WAI", Inherent<OpWAI>()},
+    {"LPSTOP", Inherent<OpLPSTOP>()},
+    {"STOP", Inherent<OpLPSTOP>()},
+    {"NOP", Inherent<OpNOP>()},
+    {"BRCLR", Data<OpBRCLR, 1>()},
+    {"BRSET", Data<OpBRSET, 1>()},
+    {"BCLR", Data<OpBCLR, 1>()},
+    {"BSET", Data<OpBSET, 1>()},
+    {"BCLRW", Data<OpBCLRW, 2>()},
+    {"BSETW", Data<OpBSETW, 2>()},
 };
 
 }  // namespace
 
-void OpIllegal(Cpu16& c, Ex& x) { TakeException(c, kVecIllegal, x.pc0); }
+ExecFn IllegalExec() { return Exec<OpIllegal, kdNone, 0>; }
 
 OpDefList FlowOps() { return {kDefs, sizeof kDefs / sizeof kDefs[0]}; }
 

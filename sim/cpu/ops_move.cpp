@@ -2,9 +2,11 @@
 // the stack (PSHM/PULM, PSHA/PULA/PSHB/PULB), register transfers and exchanges, and the
 // K-register nibble transfers. Transfers between index registers and SP move all 20
 // bits (the K nibble with the register); TSx adds 2 and TxS subtracts 2, so an index
-// register taken from SP points at the last word pushed.
+// register taken from SP points at the last word pushed. Leaves out the MAC unit's own
+// stacking (PSHMAC/PULMAC, ops_muldiv_mac.cpp).
 #include "sim/cpu/dispatch.h"
 #include "sim/cpu/exec.h"
+#include "sim/cpu/forms.h"
 
 namespace sim::cpu {
 namespace {
@@ -62,25 +64,67 @@ void OpSTED(Cpu16& c, Ex& x) {
 void OpPSHM(Cpu16& c, Ex& x) {
   unsigned n = 0;
   uint8_t m = uint8_t(x.v);
-  if (m & 0x01) { Push16(c, c.r.d); n++; }
-  if (m & 0x02) { Push16(c, c.r.e); n++; }
-  if (m & 0x04) { Push16(c, c.r.ix); n++; }
-  if (m & 0x08) { Push16(c, c.r.iy); n++; }
-  if (m & 0x10) { Push16(c, c.r.iz); n++; }
-  if (m & 0x20) { Push16(c, KWord(c)); n++; }
-  if (m & 0x40) { Push16(c, c.r.ccr); n++; }
+  if (m & 0x01) {
+    Push16(c, c.r.d);
+    n++;
+  }
+  if (m & 0x02) {
+    Push16(c, c.r.e);
+    n++;
+  }
+  if (m & 0x04) {
+    Push16(c, c.r.ix);
+    n++;
+  }
+  if (m & 0x08) {
+    Push16(c, c.r.iy);
+    n++;
+  }
+  if (m & 0x10) {
+    Push16(c, c.r.iz);
+    n++;
+  }
+  if (m & 0x20) {
+    Push16(c, KWord(c));
+    n++;
+  }
+  if (m & 0x40) {
+    Push16(c, Ccr(c));
+    n++;
+  }
   x.cyc += n * x.op->perItem;
 }
 void OpPULM(Cpu16& c, Ex& x) {
   unsigned n = 0;
   uint8_t m = uint8_t(x.v);
-  if (m & 0x01) { c.r.ccr = uint16_t((Pull16(c) & 0xFFF0) | (c.r.ccr & 0xF)); n++; }
-  if (m & 0x02) { SetKWord(c, Pull16(c)); n++; }
-  if (m & 0x04) { c.r.iz = Pull16(c); n++; }
-  if (m & 0x08) { c.r.iy = Pull16(c); n++; }
-  if (m & 0x10) { c.r.ix = Pull16(c); n++; }
-  if (m & 0x20) { c.r.e = Pull16(c); n++; }
-  if (m & 0x40) { c.r.d = Pull16(c); n++; }
+  if (m & 0x01) {
+    SetCcr(c, uint16_t((Pull16(c) & 0xFFF0) | (c.r.ccr & 0xF)));
+    n++;
+  }
+  if (m & 0x02) {
+    SetKWord(c, Pull16(c));
+    n++;
+  }
+  if (m & 0x04) {
+    c.r.iz = Pull16(c);
+    n++;
+  }
+  if (m & 0x08) {
+    c.r.iy = Pull16(c);
+    n++;
+  }
+  if (m & 0x10) {
+    c.r.ix = Pull16(c);
+    n++;
+  }
+  if (m & 0x20) {
+    c.r.e = Pull16(c);
+    n++;
+  }
+  if (m & 0x40) {
+    c.r.d = Pull16(c);
+    n++;
+  }
   x.cyc += n * x.op->perItem;
 }
 
@@ -93,10 +137,13 @@ void OpPULB(Cpu16& c, Ex&) { SetB(c, Pull8(c)); }
 inline uint32_t R20(const Cpu16& c, int i) { return i == 3 ? SP20(c) : Reg20(c, unsigned(i)); }
 inline void SetR20(Cpu16& c, int i, uint32_t v) {
   v &= kAddrMask;
-  if (i == 3) SetSP20(c, v);
-  else SetReg20(c, unsigned(i), v);
+  if (i == 3)
+    SetSP20(c, v);
+  else
+    SetReg20(c, unsigned(i), v);
 }
-template <int From, int To> void OpT(Cpu16& c, Ex&) {
+template <int From, int To>
+void OpT(Cpu16& c, Ex&) {
   uint32_t v = R20(c, From);
   if constexpr (From == 3) v += 2;
   if constexpr (To == 3) v -= 2;
@@ -104,47 +151,87 @@ template <int From, int To> void OpT(Cpu16& c, Ex&) {
 }
 
 inline uint16_t& Idx(Cpu16& c, int i) { return i == 0 ? c.r.ix : i == 1 ? c.r.iy : c.r.iz; }
-template <int I> void OpXGD(Cpu16& c, Ex&) { uint16_t t = c.r.d; c.r.d = Idx(c, I); Idx(c, I) = t; }
-template <int I> void OpXGE(Cpu16& c, Ex&) { uint16_t t = c.r.e; c.r.e = Idx(c, I); Idx(c, I) = t; }
+template <int I>
+void OpXGD(Cpu16& c, Ex&) {
+  uint16_t t = c.r.d;
+  c.r.d = Idx(c, I);
+  Idx(c, I) = t;
+}
+template <int I>
+void OpXGE(Cpu16& c, Ex&) {
+  uint16_t t = c.r.e;
+  c.r.e = Idx(c, I);
+  Idx(c, I) = t;
+}
 
 // K nibbles by number: 0 EK, 1 XK, 2 YK, 3 ZK, 4 SK.
 inline uint8_t& K(Cpu16& c, int i) {
   return i == 0 ? c.r.ek : i == 1 ? c.r.xk : i == 2 ? c.r.yk : i == 3 ? c.r.zk : c.r.sk;
 }
-template <int I> void OpTBK(Cpu16& c, Ex&) { K(c, I) = B(c) & 0xF; }
-template <int I> void OpTKB(Cpu16& c, Ex&) { SetB(c, K(c, I) & 0xF); }
+template <int I>
+void OpTBK(Cpu16& c, Ex&) {
+  K(c, I) = B(c) & 0xF;
+}
+template <int I>
+void OpTKB(Cpu16& c, Ex&) {
+  SetB(c, K(c, I) & 0xF);
+}
 
 const OpDef kDefs[] = {
-    {"LDED", OpLDED, 0}, {"STED", OpSTED, 0},
-    {"MOVB", OpMovExt<false>, 0}, {"MOVW", OpMovExt<true>, 0},  // form chosen by MoveHandler
-    {"PSHM", OpPSHM, 0}, {"PULM", OpPULM, 0},
-    {"PSHA", OpPSHA, 0}, {"PSHB", OpPSHB, 0}, {"PULA", OpPULA, 0}, {"PULB", OpPULB, 0},
-    {"TXY", OpT<0, 1>, 0}, {"TXZ", OpT<0, 2>, 0}, {"TXS", OpT<0, 3>, 0},
-    {"TYX", OpT<1, 0>, 0}, {"TYZ", OpT<1, 2>, 0}, {"TYS", OpT<1, 3>, 0},
-    {"TZX", OpT<2, 0>, 0}, {"TZY", OpT<2, 1>, 0}, {"TZS", OpT<2, 3>, 0},
-    {"TSX", OpT<3, 0>, 0}, {"TSY", OpT<3, 1>, 0}, {"TSZ", OpT<3, 2>, 0},
-    {"XGDX", OpXGD<0>, 0}, {"XGDY", OpXGD<1>, 0}, {"XGDZ", OpXGD<2>, 0},
-    {"XGEX", OpXGE<0>, 0}, {"XGEY", OpXGE<1>, 0}, {"XGEZ", OpXGE<2>, 0},
-    {"TBEK", OpTBK<0>, 0}, {"TBXK", OpTBK<1>, 0}, {"TBYK", OpTBK<2>, 0},
-    {"TBZK", OpTBK<3>, 0}, {"TBSK", OpTBK<4>, 0},
-    {"TEKB", OpTKB<0>, 0}, {"TXKB", OpTKB<1>, 0}, {"TYKB", OpTKB<2>, 0},
-    {"TZKB", OpTKB<3>, 0}, {"TSKB", OpTKB<4>, 0},
+    {"LDED", Data<OpLDED, 0>()},
+    {"STED", Data<OpSTED, 0>()},
+    {"MOVB", Inherent<OpMovExt<false>>()},
+    {"MOVW", Inherent<OpMovExt<true>>()},  // form chosen by MoveHandler
+    {"PSHM", Data<OpPSHM, 0>()},
+    {"PULM", Data<OpPULM, 0>()},
+    {"PSHA", Inherent<OpPSHA>()},
+    {"PSHB", Inherent<OpPSHB>()},
+    {"PULA", Inherent<OpPULA>()},
+    {"PULB", Inherent<OpPULB>()},
+    {"TXY", Inherent<OpT<0, 1>>()},
+    {"TXZ", Inherent<OpT<0, 2>>()},
+    {"TXS", Inherent<OpT<0, 3>>()},
+    {"TYX", Inherent<OpT<1, 0>>()},
+    {"TYZ", Inherent<OpT<1, 2>>()},
+    {"TYS", Inherent<OpT<1, 3>>()},
+    {"TZX", Inherent<OpT<2, 0>>()},
+    {"TZY", Inherent<OpT<2, 1>>()},
+    {"TZS", Inherent<OpT<2, 3>>()},
+    {"TSX", Inherent<OpT<3, 0>>()},
+    {"TSY", Inherent<OpT<3, 1>>()},
+    {"TSZ", Inherent<OpT<3, 2>>()},
+    {"XGDX", Inherent<OpXGD<0>>()},
+    {"XGDY", Inherent<OpXGD<1>>()},
+    {"XGDZ", Inherent<OpXGD<2>>()},
+    {"XGEX", Inherent<OpXGE<0>>()},
+    {"XGEY", Inherent<OpXGE<1>>()},
+    {"XGEZ", Inherent<OpXGE<2>>()},
+    {"TBEK", Inherent<OpTBK<0>>()},
+    {"TBXK", Inherent<OpTBK<1>>()},
+    {"TBYK", Inherent<OpTBK<2>>()},
+    {"TBZK", Inherent<OpTBK<3>>()},
+    {"TBSK", Inherent<OpTBK<4>>()},
+    {"TEKB", Inherent<OpTKB<0>>()},
+    {"TXKB", Inherent<OpTKB<1>>()},
+    {"TYKB", Inherent<OpTKB<2>>()},
+    {"TZKB", Inherent<OpTKB<3>>()},
+    {"TSKB", Inherent<OpTKB<4>>()},
 };
 
 // MOVB/MOVW share mnemonics across forms; the builder asks for them by form.
 const OpDef kMovDefs[] = {
-    {"MOVB", OpMovIxp<false, true>, 0}, {"MOVW", OpMovIxp<true, true>, 0},
-    {"MOVB", OpMovIxp<false, false>, 0}, {"MOVW", OpMovIxp<true, false>, 0},
-    {"MOVB", OpMovExt<false>, 0}, {"MOVW", OpMovExt<true>, 0},
+    {"MOVB", Inherent<OpMovIxp<false, true>>()},  {"MOVW", Inherent<OpMovIxp<true, true>>()},
+    {"MOVB", Inherent<OpMovIxp<false, false>>()}, {"MOVW", Inherent<OpMovIxp<true, false>>()},
+    {"MOVB", Inherent<OpMovExt<false>>()},        {"MOVW", Inherent<OpMovExt<true>>()},
 };
 
 }  // namespace
 
 OpDefList MoveOps() { return {kDefs, sizeof kDefs / sizeof kDefs[0]}; }
 
-OpFn MoveHandler(bool word, Form form) {
+ExecFn MoveHandler(bool word, Form form) {
   unsigned i = form == Form::IxpToExt ? 0 : form == Form::ExtToIxp ? 2 : 4;
-  return kMovDefs[i + (word ? 1 : 0)].fn;
+  return kMovDefs[i + (word ? 1 : 0)].forms.fn[kdNone];
 }
 
 }  // namespace sim::cpu

@@ -8,8 +8,10 @@
 // AM, and the transfers to E (TMER, TMET) saturate to 16 bits while EV or MV is set.
 // A zero divisor sets C, leaves the registers unchanged and takes the zero-division
 // exception; a quotient that does not fit sets V and leaves the registers unchanged.
+// Leaves out RMAC's interruptibility: the repetitions run as one instruction.
 #include "sim/cpu/dispatch.h"
 #include "sim/cpu/exec.h"
+#include "sim/cpu/forms.h"
 
 namespace sim::cpu {
 namespace {
@@ -102,9 +104,12 @@ void Accumulate(Cpu16& c, int64_t addend) {
   bool over = exact > kAmMax || exact < kAmMin;
   c.r.sl = exact < 0;
   int64_t r;
-  if (!over) r = exact;
-  else if (c.r.ccr & kSM) r = exact < 0 ? kAmMin : kAmMax;
-  else r = (exact & int64_t(kAmMask)) - ((exact & (int64_t(1) << 35)) ? (int64_t(1) << 36) : 0);
+  if (!over)
+    r = exact;
+  else if (c.r.ccr & kSM)
+    r = exact < 0 ? kAmMin : kAmMax;
+  else
+    r = (exact & int64_t(kAmMask)) - ((exact & (int64_t(1) << 35)) ? (int64_t(1) << 36) : 0);
   SetAm(c, r);
   Flags(c, kEV | kMV, uint16_t(EvOf(r) | (over ? kMV : 0)));
 }
@@ -198,7 +203,8 @@ void OpASRM(Cpu16& c, Ex&) {
   int64_t v = Am(c);
   int64_t r = v >> 1;
   SetAm(c, r);
-  Flags(c, kN | kZ | kC | kEV, uint16_t((r < 0 ? kN : 0) | (r == 0 ? kZ : 0) | ((v & 1) ? kC : 0) | EvOf(r)));
+  Flags(c, kN | kZ | kC | kEV,
+        uint16_t((r < 0 ? kN : 0) | (r == 0 ? kZ : 0) | ((v & 1) ? kC : 0) | EvOf(r)));
 }
 
 // PSHMAC stacks HR, IR, AM 15-0, AM 31-16, SL with AM 35-32, XMSK:YMSK (the order the
@@ -226,15 +232,19 @@ void OpPULMAC(Cpu16& c, Ex&) {
 }
 
 const OpDef kDefs[] = {
-    {"MUL", OpMUL, 0},       {"EMUL", OpEMUL, 0},     {"EMULS", OpEMULS, 0},
-    {"FMULS", OpFMULS, 0},   {"EDIV", OpEDIV, 0},     {"EDIVS", OpEDIVS, 0},
-    {"IDIV", OpIDIV, 0},     {"FDIV", OpFDIV, 0},     {"MAC", OpMAC, 0},
-    {"RMAC", OpRMAC, 0},     {"ACE", OpACE, 0},       {"ACED", OpACED, 0},
-    {"TMER", OpTMER, 0},     {"TMET", OpTMET, 0},     {"TMXED", OpTMXED, 0},
-    {"TEM", OpTEM, 0},       {"TEDM", OpTEDM, 0},     {"CLRM", OpCLRM, 0},
-    {"TDMSK", OpTDMSK, 0},   {"LDHI", OpLDHI, 0},     {"ASLM", OpASLM, 0},
-    {"LSLM", OpASLM, 0},     {"ASRM", OpASRM, 0},     {"PSHMAC", OpPSHMAC, 0},
-    {"PULMAC", OpPULMAC, 0},
+    {"MUL", Inherent<OpMUL>()},       {"EMUL", Inherent<OpEMUL>()},
+    {"EMULS", Inherent<OpEMULS>()},   {"FMULS", Inherent<OpFMULS>()},
+    {"EDIV", Inherent<OpEDIV>()},     {"EDIVS", Inherent<OpEDIVS>()},
+    {"IDIV", Inherent<OpIDIV>()},     {"FDIV", Inherent<OpFDIV>()},
+    {"MAC", Data<OpMAC, 0>()},        {"RMAC", Data<OpRMAC, 0>()},
+    {"ACE", Inherent<OpACE>()},       {"ACED", Inherent<OpACED>()},
+    {"TMER", Inherent<OpTMER>()},     {"TMET", Inherent<OpTMET>()},
+    {"TMXED", Inherent<OpTMXED>()},   {"TEM", Inherent<OpTEM>()},
+    {"TEDM", Inherent<OpTEDM>()},     {"CLRM", Inherent<OpCLRM>()},
+    {"TDMSK", Inherent<OpTDMSK>()},   {"LDHI", Inherent<OpLDHI>()},
+    {"ASLM", Inherent<OpASLM>()},     {"LSLM", Inherent<OpASLM>()},
+    {"ASRM", Inherent<OpASRM>()},     {"PSHMAC", Inherent<OpPSHMAC>()},
+    {"PULMAC", Inherent<OpPULMAC>()},
 };
 
 }  // namespace

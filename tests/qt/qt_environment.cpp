@@ -1,5 +1,6 @@
 // One QApplication for the whole test program: Qt allows only one per process, and
 // creating it per test would reload the platform plug-in and fonts every time.
+// Deliberately left out: any per-test Qt settings.
 #include <QApplication>
 
 #include <gtest/gtest.h>

@@ -2,6 +2,9 @@
 // a help line, two MDI children that paint coloured text rows, and a modal dialog with an
 // edit field, a list box and a combo box. Keys and clicks go in as Qt events; the checks
 // read the layer's state, the program's messages and the widgets. Runs offscreen.
+// Deliberately left out: pixel comparisons; widgets are checked through their state and
+// the screenshot is checked by looking at it.
+#include "platform/clock.h"
 #include "platform/win.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_child.h"
@@ -9,9 +12,11 @@
 #include "platform/qt/qt_state.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,6 +47,7 @@ struct Received {
 struct TestProgram {
   HWND frame = 0;
   HWND client = 0;
+  HWND ribbon = 0;
   HMENU menu = 0;
   HMENU windowMenu = 0;
   std::vector<HWND> children;
@@ -55,12 +62,30 @@ struct TestProgram {
 
 TestProgram* g = nullptr;
 
-constexpr int kHelpLineHeight = 18;
+// The help line takes the last whole cell row, so its text is not clipped by the MDI client.
+int HelpLineTop(int clientHeight) { return std::max(0, (clientHeight / 16 - 1) * 16); }
 constexpr UINT kCmdCheck = 700;
 
 void Record(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (g) g->log.push_back({h, msg, wp, lp});
 }
+
+// Ribbon on top, help line in the last cell row, the MDI client in between.
+void Relayout(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  int top = 0;
+  if (g->ribbon) {
+    RECT rr;
+    GetWindowRect(g->ribbon, &rr);
+    top = rr.bottom - rr.top;
+    MoveWindow(g->ribbon, 0, 0, rc.right, top, TRUE);
+  }
+  if (g->client) MoveWindow(g->client, 0, top, rc.right, std::max(0, HelpLineTop(rc.bottom) - top), TRUE);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+BOOL RibbonProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
 
 LRESULT FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -72,13 +97,9 @@ LRESULT FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                                static_cast<HMENU>(1), 0, &ccs);
       return 0;
     }
-    case WM_SIZE: {
-      const int w = LOWORD(static_cast<uintptr_t>(lp));
-      const int hh = HIWORD(static_cast<uintptr_t>(lp));
-      if (g->client) MoveWindow(g->client, 0, 0, w, std::max(0, hh - kHelpLineHeight), TRUE);
-      InvalidateRect(h, nullptr, TRUE);
+    case WM_SIZE:
+      Relayout(h);
       return 0;
-    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -88,7 +109,7 @@ LRESULT FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       SetTextColor(dc, RGB(0, 0, 0));
       std::string text = g->helpText;
       text.resize(static_cast<size_t>(std::max(1L, static_cast<long>(rc.right / 7))), ' ');
-      TextOut(dc, 0, rc.bottom - 16, text.c_str(), static_cast<int>(text.size()));
+      TextOut(dc, 0, HelpLineTop(rc.bottom), text.c_str(), static_cast<int>(text.size()));
       EndPaint(h, &ps);
       return 0;
     }
@@ -203,6 +224,88 @@ T* WidgetFor(HWND h) {
   return qobject_cast<T*>(qt::WidgetOfWindow(h));
 }
 
+
+constexpr int kEditId = 101;
+constexpr int kListId = 102;
+constexpr int kComboId = 103;
+constexpr int kCheckId = 104;
+
+const char kDialogResource[] = R"(
+dialog QtTestRibbon 0 0 150 12
+style child visible
+ltext "Running" 200 2 2 40 8
+ltext "PC 00FF06" 201 50 2 60 8
+end
+
+dialog QtTestAddress 20 20 200 104
+caption "Go to address"
+ltext "&Address:" 100 8 8 40 8
+edittext "" 101 50 6 140 12
+listbox "" 102 8 24 90 56 vscroll
+combobox "" 103 106 24 84 60 dropdownlist
+autocheckbox "&Follow PC" 104 8 86 70 12
+defpushbutton "OK" 1 96 84 44 14
+pushbutton "Cancel" 2 146 84 44 14
+end
+)";
+
+BOOL AddressDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      for (const char* s : {"main", "init_ports", "timer_isr", "copy_block"}) {
+        SendDlgItemMessage(d, kListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      }
+      for (const char* s : {"Hex", "Decimal", "Char"}) {
+        SendDlgItemMessage(d, kComboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      }
+      SendDlgItemMessage(d, kComboId, CB_SETCURSEL, 0, 0);
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(CommandId(wp));
+      if (id == kEditId || id == kListId || id == kComboId || id == kCheckId) g->notifications.push_back(id << 16 | CommandCode(wp));
+      if (id == IDOK) {
+        char text[64] = {};
+        GetDlgItemText(d, kEditId, text, sizeof text);
+        g->editText = text;
+        g->listSel = static_cast<int>(SendDlgItemMessage(d, kListId, LB_GETCURSEL, 0, 0));
+        g->comboSel = static_cast<int>(SendDlgItemMessage(d, kComboId, CB_GETCURSEL, 0, 0));
+        EndDialog(d, IDOK);
+      } else if (id == IDCANCEL) {
+        EndDialog(d, IDCANCEL);
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+bool Notified(int id, UINT code) {
+  for (UINT n : g->notifications) {
+    if (n == (static_cast<UINT>(id) << 16 | code)) return true;
+  }
+  return false;
+}
+
+// Runs steps one after another from Qt's event loop while a modal dialog's own loop runs,
+// each once the layer has had a moment to process what the previous one did.
+class StepRunner {
+ public:
+  explicit StepRunner(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(40);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (next_ < steps_.size()) steps_[next_++]();
+    });
+    timer_.start();
+  }
+  size_t Done() const { return next_; }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+  size_t next_ = 0;
+  QTimer timer_;
+};
+
 class QtBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -223,9 +326,14 @@ class QtBackendTest : public ::testing::Test {
     g->frame = CreateWindow("TestFrame", "KORB16 test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 560, 360, 0,
                             g->menu, 0, nullptr);
     ASSERT_NE(g->frame, 0u);
+    std::string error;
+    ASSERT_TRUE(AddResourceText("qt_test_dialogs.res", kDialogResource, &error)) << error;
+    g->ribbon = CreateDialogParam(0, "QtTestRibbon", g->frame, RibbonProc, 0);
+    ASSERT_NE(g->ribbon, 0u);
+    Relayout(g->frame);
     ShowWindow(g->frame, SW_SHOWNORMAL);
     CreateChild("Program", 0, 0, 330, 120);
-    CreateChild("Data", 60, 130, 330, 110);
+    CreateChild("Data", 336, 0, 210, 100);
     qt::ProcessQtEvents(100);
   }
   void TearDown() override {
@@ -253,6 +361,19 @@ TEST_F(QtBackendTest, FrameShowsMenuMdiChildrenAndHelpLine) {
   EXPECT_EQ(fileItems[0]->text(), QStringLiteral("&Check me\tF6"));
   EXPECT_FALSE(fileItems[1]->isEnabled());
 
+  // The ribbon is a strip at the top of the frame's client area, with its controls.
+  QWidget* ribbon = qt::WidgetOfWindow(g->ribbon);
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_EQ(ribbon->parentWidget(), frame->Client());
+  EXPECT_TRUE(ribbon->isVisible());
+  EXPECT_EQ(ribbon->y(), 0);
+  auto* running = WidgetFor<QLabel>(GetDlgItem(g->ribbon, 200));
+  ASSERT_NE(running, nullptr);
+  EXPECT_EQ(running->text(), QStringLiteral("Running"));
+  SetDlgItemText(g->ribbon, 200, "Stopped");
+  qt::ProcessQtEvents(50);
+  EXPECT_EQ(running->text(), QStringLiteral("Stopped"));
+
   // Both children are sub-windows of the MDI area, showing the layer's client size.
   auto* mdi = WidgetFor<QMdiArea>(g->client);
   ASSERT_NE(mdi, nullptr);
@@ -274,7 +395,7 @@ TEST_F(QtBackendTest, FrameShowsMenuMdiChildrenAndHelpLine) {
   for (const Received& r : g->log) gotCommand |= r.hwnd == g->frame && r.msg == WM_COMMAND && CommandId(r.wParam) == kCmdCheck;
   EXPECT_TRUE(gotCommand);
   EXPECT_TRUE(frame->menuBar()->actions()[0]->menu()->actions()[0]->isChecked());
-  EXPECT_NE(WindowScreenText(g->frame).find("Checked"), std::string::npos);
+  EXPECT_NE(WindowScreenText(g->frame).find("Checked"), std::string::npos) << WindowScreenText(g->frame);
 
   // The window list the MDI client keeps in the Window menu follows into Qt's menu.
   const QList<QAction*> windowItems = frame->menuBar()->actions()[1]->menu()->actions();
@@ -308,13 +429,24 @@ TEST_F(QtBackendTest, ChildInputBecomesLayerMessages) {
   g->log.clear();
   SendKey(sub->Cells(), Qt::Key_F7);
   SendKey(sub->Cells(), Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+  SendKey(sub->Cells(), Qt::Key_Adiaeresis, Qt::NoModifier, QString(QChar(0xE4)));  // no US key
   qt::ProcessQtEvents(100);
   std::vector<std::pair<UINT, WPARAM>> keys;
   for (const Received& r : g->log) {
     if (r.hwnd == child && (r.msg == WM_KEYDOWN || r.msg == WM_CHAR)) keys.push_back({r.msg, r.wParam});
   }
-  const std::vector<std::pair<UINT, WPARAM>> want{{WM_KEYDOWN, VK_F7}, {WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}};
+  const std::vector<std::pair<UINT, WPARAM>> want{
+      {WM_KEYDOWN, VK_F7}, {WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}, {WM_CHAR, 0xE4}};
   EXPECT_EQ(keys, want);
+
+  // A command that pumps with PeekMessage (and never waits) still gets the input that Qt
+  // has queued, through PollEvents.
+  DispatchPendingMessages();
+  ASSERT_FALSE(GetInputState());
+  QCoreApplication::postEvent(sub->Cells(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  CurrentBackend().PollEvents();
+  EXPECT_TRUE(GetInputState());
+  qt::ProcessQtEvents(50);
 
   // The window's scroll bar is the layer's: a line-down click becomes WM_VSCROLL, and the
   // position the program sets is what the bar shows.
@@ -332,11 +464,123 @@ TEST_F(QtBackendTest, ChildInputBecomesLayerMessages) {
   EXPECT_EQ(GetScrollPos(child, SB_VERT), 11);
   EXPECT_EQ(sub->VerticalBar()->value(), 11);
 
+  // Resizing the sub-window resizes the layer's window: its client is the cell widget.
+  sub->resize(sub->size() + QSize(70, 32));
+  qt::ProcessQtEvents(100);
+  RECT rc;
+  GetClientRect(child, &rc);
+  EXPECT_EQ(QSize(rc.right, rc.bottom), sub->Cells()->size());
+
   // Maximize from the title bar is a request the layer carries out.
   sub->showMaximized();
   qt::ProcessQtEvents(100);
   EXPECT_TRUE(IsZoomed(child));
   EXPECT_TRUE(sub->isMaximized());
+
+  // Closing asks the layer, which destroys the window; the sub-window goes with it.
+  const HWND other = g->children[1];
+  WidgetFor<qt::ChildSubWindow>(other)->close();
+  qt::ProcessQtEvents(100);
+  EXPECT_FALSE(IsWindow(other));
+  EXPECT_EQ(qt::WidgetOfWindow(other), nullptr);
+  EXPECT_EQ(WidgetFor<QMdiArea>(g->client)->subWindowList().size(), 1);
+}
+
+
+TEST_F(QtBackendTest, ModalDialogControlsFollowKeysAndClicks) {
+  const std::string shot = TmpDir() + "/qt_dialog_screenshot.png";
+  std::filesystem::remove(shot);
+  HWND dlg = 0;
+  QLineEdit* edit = nullptr;
+  QListWidget* list = nullptr;
+  QComboBox* combo = nullptr;
+  // Ends the dialog whatever happens, so a failing step cannot hang the test.
+  QTimer::singleShot(8000, [&dlg] {
+    if (dlg && IsWindow(dlg)) EndDialog(dlg, -2);
+  });
+  StepRunner steps({
+      [&] {
+        ASSERT_EQ(ModalDialogDepth(), 1);
+        dlg = ModalDialogAt(0);
+        edit = WidgetFor<QLineEdit>(GetDlgItem(dlg, kEditId));
+        list = WidgetFor<QListWidget>(GetDlgItem(dlg, kListId));
+        combo = WidgetFor<QComboBox>(GetDlgItem(dlg, kComboId));
+        ASSERT_TRUE(edit && list && combo);
+        EXPECT_TRUE(edit->isVisible());
+        EXPECT_EQ(list->count(), 4);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Hex"));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kEditId));
+        TypeText(edit, "Main1");
+      },
+      [&] {
+        char text[32] = {};
+        GetDlgItemText(dlg, kEditId, text, sizeof text);
+        EXPECT_STREQ(text, "Main1");
+        EXPECT_EQ(edit->text(), QStringLiteral("Main1"));
+        EXPECT_TRUE(Notified(kEditId, EN_CHANGE));
+        SendKey(edit, Qt::Key_Backspace);
+        SendKey(edit, Qt::Key_Tab);  // the layer's dialog keys move the focus to the list
+      },
+      [&] {
+        // A key goes to the window that has the focus when it is typed, so the next keys
+        // wait until the layer has moved the focus.
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kListId));
+        SendKey(list, Qt::Key_Down);
+        SendKey(list, Qt::Key_Down);
+      },
+      [&] {
+        EXPECT_EQ(edit->text(), QStringLiteral("Main"));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kListId));
+        const int sel = static_cast<int>(SendDlgItemMessage(dlg, kListId, LB_GETCURSEL, 0, 0));
+        EXPECT_GE(sel, 0);
+        EXPECT_EQ(list->currentRow(), sel);
+        EXPECT_TRUE(Notified(kListId, LBN_SELCHANGE));
+        g->notifications.clear();
+        Click(list->viewport(), list->visualItemRect(list->item(3)).center());
+      },
+      [&] {
+        EXPECT_EQ(SendDlgItemMessage(dlg, kListId, LB_GETCURSEL, 0, 0), 3);
+        EXPECT_TRUE(Notified(kListId, LBN_SELCHANGE));
+        SendKey(list, Qt::Key_Tab);
+      },
+      [&] { SendKey(combo, Qt::Key_Down); },
+      [&] {
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kComboId));
+        EXPECT_EQ(SendDlgItemMessage(dlg, kComboId, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(combo->currentIndex(), 1);
+        EXPECT_TRUE(Notified(kComboId, CBN_SELCHANGE));
+        g->notifications.clear();
+        emit combo->activated(2);  // chosen from the drop-down list with the mouse
+      },
+      [&] {
+        EXPECT_EQ(SendDlgItemMessage(dlg, kComboId, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_TRUE(Notified(kComboId, CBN_SELCHANGE));
+        auto* check = WidgetFor<QCheckBox>(GetDlgItem(dlg, kCheckId));
+        ASSERT_NE(check, nullptr);
+        check->click();
+      },
+      [&] {
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kCheckId), BST_CHECKED);
+        EXPECT_TRUE(WidgetFor<QCheckBox>(GetDlgItem(dlg, kCheckId))->isChecked());
+        EXPECT_TRUE(Notified(kCheckId, BN_CLICKED));
+        EXPECT_TRUE(qt::SaveScreenshot(shot));
+        SendKey(combo, Qt::Key_Return);  // the default button
+      },
+  });
+  const int result = DialogBoxParam(0, "QtTestAddress", g->frame, AddressDlgProc, 0);
+  EXPECT_EQ(steps.Done(), 9u);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(g->editText, "Main");
+  EXPECT_EQ(g->listSel, 3);
+  EXPECT_EQ(g->comboSel, 2);
+
+  // The screenshot holds the frame with the dialog over it.
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 400);
+  EXPECT_GE(image.height(), 250);
+  qt::ProcessQtEvents(50);
+  EXPECT_EQ(qt::WidgetOfWindow(dlg), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-// Key translation and cell geometry of the Qt back end: the pieces that need a
-// QGuiApplication but no window.
+// Key translation, cell geometry and the display check of the Qt back end: the pieces
+// that need no window.
+// Deliberately left out: every Qt key; the table covers the kinds the program uses.
 #include "platform/qt/qt_font.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
 
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -85,6 +90,36 @@ TEST(QtFont, CellIsAboutSevenBySixteenAndDialogUnitsFollowIt) {
   EXPECT_EQ(platform::qt::DialogUnitsToPixelsY(80), 10 * cell.height);
   const QRect r = platform::qt::DialogRectToPixels(4, 8, 8, 16);
   EXPECT_EQ(r, QRect(cell.width, cell.height, 2 * cell.width, 2 * cell.height));
+}
+
+// With no display and no platform named, start-up must refuse with advice instead of
+// letting Qt abort.
+TEST(QtDisplay, MissingDisplayIsReportedWithAdvice) {
+  const char* names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+    unsetenv(names[i]);
+  }
+  std::string why;
+  EXPECT_FALSE(platform::qt::QtDisplayAvailable(&why));
+  EXPECT_NE(why.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << why;
+  EXPECT_NE(why.find("--batch"), std::string::npos) << why;
+  char name[] = "korb16";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(platform::qt::RunQtApplication(1, argv, {}), platform::qt::kNoDisplayExit);
+  setenv("DISPLAY", ":0", 1);
+  EXPECT_TRUE(platform::qt::QtDisplayAvailable(nullptr));
+  unsetenv("DISPLAY");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_TRUE(platform::qt::QtDisplayAvailable(nullptr));
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) {
+      setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 }  // namespace

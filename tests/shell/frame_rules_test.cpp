@@ -13,10 +13,37 @@
 #include "shell/frame.h"
 #include "shell/frame_commands.h"
 #include "shell/tiling.h"
+#include "shell/window_classes.h"
 
 namespace {
 
 using platform::RECT;
+
+TEST(WindowClasses, TableOfTheTenClasses) {
+  struct Row {
+    const char* name;
+    int x, y, w, h, icon, help;
+  } rows[] = {
+      {"MdiFrame", 20, 20, 550, 313, 100, 7000}, {"Data", 0, 140, 200, 55, 102, 7002},
+      {"Registers", 415, 2, 125, 135, 103, 7003}, {"ShadowRam", 205, 140, 205, 55, 104, 7004},
+      {"Source", 0, 200, 390, 112, 105, 7007},    {"ServerDDE", 415, 2, 105, 192, 0, 7003},
+      {"Program", 0, 2, 415, 132, 101, 7001},     {"Trace", 0, 2, 415, 132, 101, 7008},
+      {"Watch", 0, 2, 415, 50, 101, 7009},        {"Stack", 434, 68, 177, 65, 101, 7010},
+  };
+  for (int i = 0; i < shell::kClassCount; ++i) {
+    const shell::WindowClassInfo& c = shell::ClassInfo(i);
+    EXPECT_STREQ(c.name, rows[i].name);
+    EXPECT_EQ(c.x, rows[i].x) << c.name;
+    EXPECT_EQ(c.y, rows[i].y) << c.name;
+    EXPECT_EQ(c.width, rows[i].w) << c.name;
+    EXPECT_EQ(c.height, rows[i].h) << c.name;
+    EXPECT_EQ(c.icon, rows[i].icon) << c.name;
+    EXPECT_EQ(c.helpText, rows[i].help) << c.name;
+    EXPECT_EQ(shell::FindClassIndex(rows[i].name), i);
+  }
+  EXPECT_EQ(shell::FindClassIndex("shadowram"), shell::kClassShadowRam);
+  EXPECT_EQ(shell::FindClassIndex("MDICLIENT"), -1);
+}
 
 TEST(Tiling, FiveWindowsInTwoRowsGiveTwoThenThree) {
   // 8 caption heights of usable height: room for two rows of 4 caption heights each.

@@ -1,9 +1,13 @@
 // The frame and its child windows on the headless back end: start-up, commands with
 // background mode disabled, numbered titles and their layout keys, tiling, the help line,
 // the local menu, the frame-private messages.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
+#include "shell/about.h"
 #include "shell/child_windows.h"
 #include "shell/frame_commands.h"
 #include "shell/help.h"
@@ -48,16 +52,26 @@ TEST_F(ShellTest, GetStatBarWithoutRectangleIsReported) {
   EXPECT_TRUE(LogHas(headless::TakeLog(), "[INTERNAL ERROR] GETSTATBAR with NULL lParam"));
 }
 
+std::vector<unsigned> g_carriedOut;
+bool Spy(HWND, WPARAM id, LPARAM) {
+  g_carriedOut.push_back(static_cast<unsigned>(id));
+  return true;
+}
+
 TEST_F(ShellTest, WithBackgroundModeDisabledF7DoesNothingButCtrlCActs) {
   Start();
+  shell::SetFrameCommand(550, Spy);
+  shell::SetFrameCommand(556, Spy);
+  g_carriedOut.clear();
   Keys("F7");
-  EXPECT_TRUE(LogHas(headless::TakeLog(), "[Not implemented!]"));  // carried out while enabled
+  EXPECT_EQ(g_carriedOut, std::vector<unsigned>{550});  // carried out while enabled
   target::HardwareConfig().bgndEnabled = false;
+  g_carriedOut.clear();
   Keys("F7");
-  EXPECT_TRUE(headless::TakeLog().empty());
+  EXPECT_TRUE(g_carriedOut.empty());
   Keys("Ctrl+C");
-  EXPECT_TRUE(LogHas(headless::TakeLog(), "[Not implemented!] This function is not implemented yet."));
-  // Window commands that are not on the list are dropped too, the window list still works.
+  EXPECT_EQ(g_carriedOut, std::vector<unsigned>{556});
+  // Window commands that are not on the list are dropped too; the listed ones still work.
   Command(532);
   EXPECT_TRUE(Children().empty());
   Command(541);
@@ -118,13 +132,13 @@ TEST_F(ShellTest, CreateChildWindowModes) {
   HWND icon = shell::CreateChildWindow("Stack", shell::kChildIconic, nullptr, 0);
   ASSERT_NE(icon, 0u);
   EXPECT_TRUE(IsIconic(icon));
-  HWND zoomed = shell::CreateChildWindow("Source", shell::kChildZoomedAt, &r, 0);
-  ASSERT_NE(zoomed, 0u);
-  EXPECT_TRUE(IsZoomed(zoomed));
   HWND normal = shell::CreateChildWindow("Watch", shell::kChildNormalAt, &r, 0);
   RECT wr{};
   GetWindowRect(normal, &wr);
   EXPECT_EQ(wr.right - wr.left, 200);
+  HWND zoomed = shell::CreateChildWindow("Source", shell::kChildZoomedAt, &r, 0);
+  ASSERT_NE(zoomed, 0u);
+  EXPECT_TRUE(IsZoomed(zoomed));
 }
 
 TEST_F(ShellTest, TilingFiveWindowsMakesRowsOfTwoAndThree) {
@@ -140,7 +154,7 @@ TEST_F(ShellTest, TilingFiveWindowsMakesRowsOfTwoAndThree) {
   int grow = 9 * caption - (cr.bottom - cr.top);
   MoveWindow(Frame(), fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top + grow, TRUE);
   GetClientRect(Client(), &cr);
-  ASSERT_EQ((cr.bottom - cr.top) / (4 * caption), 2);
+  ASSERT_EQ((cr.bottom - cr.top) / (4 * caption), 2) << "caption " << caption << " client " << cr.bottom << " grow " << grow;
   Command(604);
   std::map<LONG, std::vector<HWND>> rows;
   for (HWND w : Children()) {
@@ -209,9 +223,102 @@ TEST_F(ShellTest, ActivationSwapsTheLocalMenu) {
   std::vector<MenuItemInfo> bar = ReadMenu(shell::Frame().menu);
   ASSERT_GT(bar.size(), 6u);
   EXPECT_EQ(bar[5].text, "Data     ");
+  HMENU dataMenu = bar[5].popup;
   Command(646);
   bar = ReadMenu(shell::Frame().menu);
   EXPECT_EQ(bar[5].text, "Source   ");
+  // Back to the data window: its own menu returns, still whole.
+  HWND data = 0;
+  for (HWND w : Children())
+    if (Title(w) == "Data") data = w;
+  SendMessage(Client(), WM_MDIACTIVATE, data, 0);
+  bar = ReadMenu(shell::Frame().menu);
+  EXPECT_EQ(bar[5].text, "Data     ");
+  EXPECT_EQ(bar[5].popup, dataMenu);
+  EXPECT_TRUE(IsMenu(dataMenu));
+  EXPECT_EQ(bar.size(), 8u);
+  // A class with a menu resource brings its items.
+  if (FindMenuTemplate("Program")) {
+    Command(530);
+    HMENU local = GetSubMenu(shell::Frame().menu, 5);
+    EXPECT_GT(GetMenuItemCount(local), 0);
+  }
+}
+
+TEST_F(ShellTest, RightClickActivatesThenPopsUpTheLocalMenu) {
+  Start();
+  Command(532);
+  Command(530);
+  HWND data = 0;
+  for (HWND w : Children())
+    if (Title(w) == "Data") data = w;
+  ASSERT_NE(shell::GetActiveChild(), data);
+  headless::TakeLog();
+  InputMouse(data, WM_RBUTTONDOWN, 10, 5, MK_RBUTTON);
+  DispatchPendingMessages();
+  EXPECT_EQ(shell::GetActiveChild(), data);
+  EXPECT_FALSE(LogHas(headless::TakeLog(), "popup"));
+  InputMouse(data, WM_RBUTTONDOWN, 10, 5, MK_RBUTTON);
+  DispatchPendingMessages();
+  POINT p{};
+  EXPECT_EQ(shell::LastPopupPosition(&p), 1);
+  POINT expected{10, 5};
+  ClientToScreen(data, &expected);
+  EXPECT_EQ(p.x, expected.x);
+  EXPECT_EQ(p.y, expected.y);
+  EXPECT_FALSE(headless::Headless().log.empty());
+  EXPECT_EQ(headless::Headless().log.back().kind, "popup");
+  // Alt+F10 pops it up without a click position.
+  Keys("Alt+F10");
+  EXPECT_EQ(shell::LastPopupPosition(&p), 0);
+}
+
+TEST_F(ShellTest, ZoomedChildHidesTheOthersAndMeasuring) {
+  Start();
+  Command(532);
+  Command(530);
+  HWND program = shell::GetActiveChild();
+  HWND data = 0;
+  for (HWND w : Children())
+    if (w != program) data = w;
+  EXPECT_EQ(shell::HiddenByZoomedChild(data), 0);
+  Command(600);  // zoom
+  bool maximized = false;
+  EXPECT_EQ(shell::GetActiveChild(&maximized), program);
+  EXPECT_TRUE(maximized);
+  EXPECT_EQ(shell::HiddenByZoomedChild(data), 1);
+  EXPECT_EQ(shell::HiddenByZoomedChild(program), 0);
+  Command(600);  // and back
+  EXPECT_FALSE(IsZoomed(program));
+  RECT r{};
+  GetClientRect(data, &r);
+  HDC dc = GetDC(data);
+  shell::ClientMetrics m;
+  shell::MeasureClient(data, dc, &m);
+  ReleaseDC(data, dc);
+  EXPECT_EQ(m.fontHeight, 16);
+  EXPECT_EQ(m.charWidth, 7);
+  EXPECT_EQ(m.rows, (r.bottom + 1) / 16);
+  EXPECT_EQ(m.columns, r.right / 7);
+  char text[16] = "ab";
+  EXPECT_EQ(shell::PadWithBlanks(text, 5), 2);
+  EXPECT_STREQ(text, "ab   ");
+}
+
+TEST_F(ShellTest, SaveLayoutMessageWritesEveryRecord) {
+  Start();
+  Command(545);
+  SendMessage(Frame(), shell::kMsgSaveLayout, 5, 0);
+  EXPECT_NE(Ini("WindowLayout", "Trace").find(",Normal"), std::string::npos);
+  EXPECT_NE(Ini("WindowLayout", "MdiFrame"), "");
+  EXPECT_EQ(Children().size(), 1u);  // nothing was closed
+}
+
+TEST_F(ShellTest, PumpMessagesDispatchesWhatIsWaiting) {
+  Start();
+  PostMessage(Frame(), WM_COMMAND, 532, 0);
+  shell::PumpMessages();
+  EXPECT_EQ(Children().size(), 1u);
 }
 
 TEST_F(ShellTest, MenuSelectionDrivesTheHelpLine) {
@@ -224,18 +331,27 @@ TEST_F(ShellTest, MenuSelectionDrivesTheHelpLine) {
   EXPECT_EQ(shell::Frame().helpText, 3550);
   std::string screen = WindowScreenText(Frame());
   EXPECT_NE(screen.find("Single step (into functions)"), std::string::npos) << screen;
+  MenuItemSelected(Frame(), shell::Frame().menu, 1, MF_POPUP);  // the Run menu
+  EXPECT_EQ(shell::Frame().helpText, 2002);
   MenuClosed(Frame());
   DispatchPendingMessages();
   EXPECT_EQ(shell::Frame().helpText, 0);
-  // A child's help line follows its focus.
+  // A child's help line follows its focus; with a child active the window list items and
+  // popups are counted the child's way.
   Command(532);
   EXPECT_EQ(shell::Frame().helpText, 7002);
+  MenuItemSelected(Frame(), shell::Frame().menu, 0, MF_POPUP);
+  EXPECT_EQ(shell::Frame().helpText, 2001);
+  MenuItemSelected(Frame(), shell::Frame().windowMenu, 611, 0);
+  EXPECT_EQ(shell::Frame().helpText, 3610);
   // 631 hides the help line and the MDI client takes its room.
   RECT before{}, after{};
   GetClientRect(Client(), &before);
+  ASSERT_TRUE(shell::Frame().helpLineVisible);
   Command(631);
+  EXPECT_FALSE(shell::Frame().helpLineVisible);
   GetClientRect(Client(), &after);
-  EXPECT_GT(after.bottom, before.bottom);
+  EXPECT_GT(after.bottom, before.bottom) << before.top << " " << after.top;
 }
 
 TEST_F(ShellTest, HelpKeysAndHelpMode) {
@@ -252,6 +368,64 @@ TEST_F(ShellTest, HelpKeysAndHelpMode) {
   EXPECT_EQ(shell::Frame().helpText, 604);
   Command(903);
   EXPECT_EQ(shell::Help().lastContext, 903);
+}
+
+TEST_F(ShellTest, SecondStartBringsTheFirstFrameForwardAndEnds) {
+  std::string lockDir = shelltest::TestDirectory("lock");
+  StartInteractive(lockDir);
+  ASSERT_EQ(shell::Startup().role, shell::InstanceRole::First);
+  ShowWindow(Frame(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(Frame()));
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The second start, as a new process of the same user would run it.
+    shell::SingleInstance() = shell::SingleInstanceState{};
+    shell::StartupOptions options;
+    options.instanceDir = lockDir;
+    int started = shell::StartShell(1, "", options);
+    _exit(started == 0 && shell::Startup().role == shell::InstanceRole::Second ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  RunFor(500);
+  EXPECT_FALSE(IsIconic(Frame()));
+  EXPECT_TRUE(IsWindowVisible(Frame()));
+}
+
+TEST_F(ShellTest, AboutBoxShowsTheMachinesFiguresAndTheFocusedFieldsHelpLine) {
+  Start();
+  static std::string caption, memory, date;
+  static int helpText = -1;
+  headless::QueueIdleAction([] {
+    HWND dialog = ModalDialogAt(ModalDialogDepth() - 1);
+    char buffer[64] = "";
+    GetWindowText(dialog, buffer, sizeof buffer);
+    caption = buffer;
+    GetDlgItemText(dialog, shell::kAboutMemoryField, buffer, sizeof buffer);
+    memory = buffer;
+    GetDlgItemText(dialog, shell::kAboutDateField, buffer, sizeof buffer);
+    date = buffer;
+    helpText = shell::Frame().helpText;  // WM_ENTERIDLE came before the loop waited
+    SendMessage(dialog, WM_COMMAND, 998, 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  Command(420);
+  EXPECT_EQ(caption, "About KORB16");
+  EXPECT_TRUE(memory.find(" kb") != std::string::npos || memory.find(" Mb") != std::string::npos) << memory;
+  EXPECT_EQ(date, "Nov 02 1993");
+  EXPECT_EQ(helpText, IDOK);  // the OK button has the focus
+  EXPECT_EQ(shell::Help().lastContext, 1000);
+  EXPECT_EQ(ModalDialogDepth(), 0);
+}
+
+TEST_F(ShellTest, DebugCommandLineSetsTheFlag) {
+  shell::StartupOptions options;
+  options.batch = true;
+  ASSERT_EQ(shell::StartShell(1, "debug", options), 1);
+  EXPECT_TRUE(shell::Startup().debug);
+  EXPECT_NE(shell::Startup().iniFile.find(".INI"), std::string::npos);
 }
 
 }  // namespace

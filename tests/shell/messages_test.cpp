@@ -7,6 +7,7 @@
 #include "shell/clipboard.h"
 #include "shell/help_text.h"
 #include "shell/messages.h"
+#include "shell/text_helpers.h"
 #include "shell_fixture.h"
 #include "target/target_messages.h"
 

@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/win.h"
 #include "shell/frame.h"
+#include "sim/board/board.h"
 #include "shell/startup.h"
 #include "target/hardware_config.h"
 
@@ -39,8 +40,13 @@ class ShellTest : public ::testing::Test {
     platform::ResetProfile();
     shell::ResetShell();
     target::ResetHardwareConfig();
+    sim::ResetSimulatedBoard();
     dir_ = TestDirectory("shell");
     platform::SetConfigDirOverride(dir_);
+    // Configured paths, so that the start does not open the Paths dialog.
+    std::string ini = shell::IniFileNameFor(platform::ProgramFilePath());
+    for (const char* key : {"LoadFilePath", "SourceFilePath", "EmulatorPath"})
+      platform::WritePrivateProfileString("Paths", key, (dir_ + ",.S19").c_str(), ini.c_str());
   }
 
   void TearDown() override {
@@ -48,12 +54,23 @@ class ShellTest : public ::testing::Test {
     shell::ResetShell();
     platform::SetConfigDirOverride("");
     target::ResetHardwareConfig();
+    sim::ResetSimulatedBoard();
   }
 
   // Starts the shell as a batch run does and lets the deferred start run.
   void Start() {
     shell::StartupOptions options;
     options.batch = true;
+    ASSERT_EQ(shell::StartShell(1, "", options), 1);
+    platform::DispatchPendingMessages();
+    ASSERT_FALSE(platform::QuitPending());
+    platform::headless::TakeLog();
+  }
+
+  // Starts as an interactive run does, with the single-instance lock in dir.
+  void StartInteractive(const std::string& dir) {
+    shell::StartupOptions options;
+    options.instanceDir = dir;
     ASSERT_EQ(shell::StartShell(1, "", options), 1);
     platform::DispatchPendingMessages();
     platform::headless::TakeLog();

@@ -2,10 +2,10 @@
 // the bus callbacks), and a small text notation for register, flag and memory settings so
 // instruction cases read as one line each:
 //   "D=1234 X=1FFFE C=1 M2000=12 W2002=3456 CYC=6"
-// Names: A B D E IX IY IZ SP, X Y ZR SPK (20-bit with the K nibble; Z is the flag) EK XK YK ZK SK PC CCR
-// HR IR AM SL XMSK YMSK, flag bits C V Z N H EV MV S SM IP, memory Maaaaa (byte) and
-// Waaaaa (word), and (expectations only) CYC for the cycles of the last step. Values are
-// hexadecimal; CYC is decimal.
+// Names: A B D E IX IY IZ SP, X Y ZR SPK (20-bit with the K nibble; Z is the flag) EK XK YK ZK SK
+// PC CCR HR IR AM SL XMSK YMSK, flag bits C V Z N H EV MV S SM IP, memory Maaaaa (byte) and Waaaaa
+// (word), and (expectations only) CYC for the cycles of the last step. Values are hexadecimal; CYC
+// is decimal.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ struct Board {
     b->mem[a & 0xFFFFF] = v;
     return true;
   }
-  static void Listen(void* ctx, const sim::BusCycle& c) { static_cast<Board*>(ctx)->cycles.push_back(c); }
+  static void Listen(void* ctx, const sim::BusCycle& c) {
+    static_cast<Board*>(ctx)->cycles.push_back(c);
+  }
 
   // fastLimit below 1 MB sends the rest through the callbacks.
   explicit Board(uint32_t fastLimit = 0x100000, bool listen = false) {
@@ -63,7 +65,9 @@ struct Board {
   void Put(uint32_t a, const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) mem[a++ & 0xFFFFF] = b;
   }
-  uint16_t Word(uint32_t a) const { return uint16_t(mem[a & 0xFFFFF] << 8 | mem[(a + 1) & 0xFFFFF]); }
+  uint16_t Word(uint32_t a) const {
+    return uint16_t(mem[a & 0xFFFFF] << 8 | mem[(a + 1) & 0xFFFFF]);
+  }
 };
 
 inline uint16_t FlagBit(const std::string& n) {
@@ -80,50 +84,127 @@ inline uint16_t FlagBit(const std::string& n) {
 }
 
 // Applies (set) or checks (!set) one NAME=VALUE setting; returns a failure text or "".
-inline std::string Setting(Board& b, const std::string& name, uint64_t v, bool set, uint32_t lastCycles) {
+inline std::string Setting(Board& b, const std::string& name, uint64_t v, bool set,
+                           uint32_t lastCycles) {
   auto& r = b.cpu.r;
   uint64_t got = 0;
-  auto reg16 = [&](uint16_t& f) { if (set) f = uint16_t(v); else got = f; };
-  auto reg8 = [&](uint8_t& f) { if (set) f = uint8_t(v); else got = f; };
-  auto reg20 = [&](uint16_t& f, uint8_t& k) {
-    if (set) { f = uint16_t(v); k = uint8_t(v >> 16 & 0xF); } else got = uint64_t(k) << 16 | f;
+  auto reg16 = [&](uint16_t& f) {
+    if (set)
+      f = uint16_t(v);
+    else
+      got = f;
   };
-  if (name == "A") { if (set) r.d = uint16_t((r.d & 0xFF) | v << 8); else got = r.d >> 8; }
-  else if (name == "B") { if (set) r.d = uint16_t((r.d & 0xFF00) | (v & 0xFF)); else got = r.d & 0xFF; }
-  else if (name == "D") reg16(r.d);
-  else if (name == "E") reg16(r.e);
-  else if (name == "IX") reg16(r.ix);
-  else if (name == "IY") reg16(r.iy);
-  else if (name == "IZ") reg16(r.iz);
-  else if (name == "SP") reg16(r.sp);
-  else if (name == "X") reg20(r.ix, r.xk);
-  else if (name == "Y") reg20(r.iy, r.yk);
-  else if (name == "ZR") reg20(r.iz, r.zk);
-  else if (name == "SPK") reg20(r.sp, r.sk);
-  else if (name == "EK") reg8(r.ek);
-  else if (name == "XK") reg8(r.xk);
-  else if (name == "YK") reg8(r.yk);
-  else if (name == "ZK") reg8(r.zk);
-  else if (name == "SK") reg8(r.sk);
-  else if (name == "HR") reg16(r.hr);
-  else if (name == "IR") reg16(r.ir);
-  else if (name == "XMSK") reg8(r.xmsk);
-  else if (name == "YMSK") reg8(r.ymsk);
-  else if (name == "AM") { if (set) r.am = v & 0xFFFFFFFFFull; else got = r.am; }
-  else if (name == "SL") { if (set) r.sl = v; else got = r.sl; }
-  else if (name == "PC") { if (set) sim::CpuSetPc(b.cpu, uint32_t(v)); else got = r.pc; }
-  else if (name == "CCR") { if (set) r.ccr = uint16_t((v & 0xFFF0) | (r.ccr & 0xF)); else got = r.ccr & 0xFFF0; }
-  else if (name == "PK") { if (set) sim::CpuSetPc(b.cpu, (r.pc & 0xFFFF) | uint32_t(v) << 16); else got = r.ccr & 0xF; }
-  else if (name == "IP") { if (set) r.ccr = uint16_t((r.ccr & ~0xE0) | (v & 7) << 5); else got = (r.ccr >> 5) & 7; }
-  else if (name == "CYC") { got = lastCycles; }
-  else if (name[0] == 'M' && name.size() > 1 && name != "MV") {
+  auto reg8 = [&](uint8_t& f) {
+    if (set)
+      f = uint8_t(v);
+    else
+      got = f;
+  };
+  auto reg20 = [&](uint16_t& f, uint8_t& k) {
+    if (set) {
+      f = uint16_t(v);
+      k = uint8_t(v >> 16 & 0xF);
+    } else
+      got = uint64_t(k) << 16 | f;
+  };
+  if (name == "A") {
+    if (set)
+      r.d = uint16_t((r.d & 0xFF) | v << 8);
+    else
+      got = r.d >> 8;
+  } else if (name == "B") {
+    if (set)
+      r.d = uint16_t((r.d & 0xFF00) | (v & 0xFF));
+    else
+      got = r.d & 0xFF;
+  } else if (name == "D")
+    reg16(r.d);
+  else if (name == "E")
+    reg16(r.e);
+  else if (name == "IX")
+    reg16(r.ix);
+  else if (name == "IY")
+    reg16(r.iy);
+  else if (name == "IZ")
+    reg16(r.iz);
+  else if (name == "SP")
+    reg16(r.sp);
+  else if (name == "X")
+    reg20(r.ix, r.xk);
+  else if (name == "Y")
+    reg20(r.iy, r.yk);
+  else if (name == "ZR")
+    reg20(r.iz, r.zk);
+  else if (name == "SPK")
+    reg20(r.sp, r.sk);
+  else if (name == "EK")
+    reg8(r.ek);
+  else if (name == "XK")
+    reg8(r.xk);
+  else if (name == "YK")
+    reg8(r.yk);
+  else if (name == "ZK")
+    reg8(r.zk);
+  else if (name == "SK")
+    reg8(r.sk);
+  else if (name == "HR")
+    reg16(r.hr);
+  else if (name == "IR")
+    reg16(r.ir);
+  else if (name == "XMSK")
+    reg8(r.xmsk);
+  else if (name == "YMSK")
+    reg8(r.ymsk);
+  else if (name == "AM") {
+    if (set)
+      r.am = v & 0xFFFFFFFFFull;
+    else
+      got = r.am;
+  } else if (name == "SL") {
+    if (set)
+      r.sl = v;
+    else
+      got = r.sl;
+  } else if (name == "PC") {
+    if (set)
+      sim::CpuSetPc(b.cpu, uint32_t(v));
+    else
+      got = r.pc;
+  } else if (name == "CCR") {
+    if (set)
+      r.ccr = uint16_t((v & 0xFFF0) | (r.ccr & 0xF));
+    else
+      got = r.ccr & 0xFFF0;
+  } else if (name == "PK") {
+    if (set)
+      sim::CpuSetPc(b.cpu, (r.pc & 0xFFFF) | uint32_t(v) << 16);
+    else
+      got = r.ccr & 0xF;
+  } else if (name == "IP") {
+    if (set)
+      r.ccr = uint16_t((r.ccr & ~0xE0) | (v & 7) << 5);
+    else
+      got = (r.ccr >> 5) & 7;
+  } else if (name == "CYC") {
+    got = lastCycles;
+  } else if (name[0] == 'M' && name.size() > 1 && name != "MV") {
     uint32_t a = uint32_t(std::strtoul(name.c_str() + 1, nullptr, 16));
-    if (set) b.mem[a] = uint8_t(v); else got = b.mem[a];
+    if (set)
+      b.mem[a] = uint8_t(v);
+    else
+      got = b.mem[a];
   } else if (name[0] == 'W' && name.size() > 1) {
     uint32_t a = uint32_t(std::strtoul(name.c_str() + 1, nullptr, 16));
-    if (set) { b.mem[a] = uint8_t(v >> 8); b.mem[(a + 1) & 0xFFFFF] = uint8_t(v); } else got = b.Word(a);
+    if (set) {
+      b.mem[a] = uint8_t(v >> 8);
+      b.mem[(a + 1) & 0xFFFFF] = uint8_t(v);
+    } else
+      got = b.Word(a);
   } else if (uint16_t bit = FlagBit(name)) {
-    if (set) r.ccr = uint16_t(v ? (r.ccr | bit) : (r.ccr & ~bit)); else got = (r.ccr & bit) ? 1 : 0;
+    if (set)
+      r.ccr = uint16_t(v ? (r.ccr | bit) : (r.ccr & ~bit));
+    else
+      got = (r.ccr & bit) ? 1 : 0;
   } else {
     return "unknown name " + name;
   }
@@ -135,8 +216,8 @@ inline std::string Setting(Board& b, const std::string& name, uint64_t v, bool s
   return "";
 }
 
-inline std::string Apply(Board& b, const std::string& spec, bool set, uint32_t lastCycles = 0) {
-  std::istringstream in(spec);
+inline std::string Apply(Board& b, const std::string& settings, bool set, uint32_t lastCycles = 0) {
+  std::istringstream in(settings);
   std::string tok, errors;
   while (in >> tok) {
     auto eq = tok.find('=');

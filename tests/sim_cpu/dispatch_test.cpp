@@ -2,6 +2,8 @@
 // timing: every opcode the decoder knows has a handler, the length the core steps by is
 // the decoder's length, and the opcodes with an instruction are exactly those with a
 // cycle figure.
+#include "sim/cpu/dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +11,7 @@
 
 #include "cpu16/cycles.h"
 #include "cpu16/decode.h"
-#include "sim/cpu/dispatch.h"
+#include "tests/sim_cpu/cpu_fixture.h"
 
 namespace {
 
@@ -43,9 +45,9 @@ TEST(CpuDispatch, LengthsAgreeWithTheDecoder) {
       const sim::cpu::OpEntry& e = t.e[page << 8 | b];
       if (len > 0) {
         EXPECT_EQ(e.len, len) << std::hex << code;
-        EXPECT_NE(e.fn, sim::cpu::OpIllegal) << std::hex << code;
+        EXPECT_NE(e.fn, sim::cpu::IllegalExec()) << std::hex << code;
       } else {
-        EXPECT_EQ(e.fn, sim::cpu::OpIllegal) << std::hex << code;
+        EXPECT_EQ(e.fn, sim::cpu::IllegalExec()) << std::hex << code;
       }
     }
   }
@@ -53,7 +55,8 @@ TEST(CpuDispatch, LengthsAgreeWithTheDecoder) {
 
 TEST(CpuDispatch, InstructionsAreExactlyTheTimedOpcodes) {
   std::set<uint16_t> timed;
-  for (unsigned i = 0; i < cpu16::kOpcodeCyclesCount; i++) timed.insert(cpu16::kOpcodeCycles[i].code);
+  for (unsigned i = 0; i < cpu16::kOpcodeCyclesCount; i++)
+    timed.insert(cpu16::kOpcodeCycles[i].code);
   const auto& t = sim::cpu::GetDispatchTable();
   std::string extra, missing;
   char buf[16];
@@ -61,7 +64,7 @@ TEST(CpuDispatch, InstructionsAreExactlyTheTimedOpcodes) {
     for (unsigned b = 0; b < 256; b++) {
       if (page == 0 && (b == 0x17 || b == 0x27 || b == 0x37)) continue;
       uint16_t code = CodeOf(page, b);
-      bool decoded = t.e[page << 8 | b].fn != sim::cpu::OpIllegal;
+      bool decoded = t.e[page << 8 | b].fn != sim::cpu::IllegalExec();
       snprintf(buf, sizeof buf, "%04X ", code);
       if (decoded && !timed.count(code)) extra += buf;
       if (!decoded && timed.count(code)) missing += buf;
@@ -69,6 +72,27 @@ TEST(CpuDispatch, InstructionsAreExactlyTheTimedOpcodes) {
   }
   EXPECT_EQ(extra, "") << "decoded but without a cycle figure";
   EXPECT_EQ(missing, "") << "timed but not decoded";
+}
+
+// Every opcode once, with zero operand bytes: it runs, stays clear of a double fault and
+// takes one of its reference figures (per-register and per-repetition counts included).
+TEST(CpuDispatch, EveryOpcodeRunsWithItsReferenceCycles) {
+  for (unsigned i = 0; i < cpu16::kOpcodeCyclesCount; i++) {
+    const cpu16::OpcodeCycles& row = cpu16::kOpcodeCycles[i];
+    cputest::Board b;
+    sim::CpuSetPc(b.cpu, 0x2000);
+    if (row.code > 0xFF)
+      b.Put(0x2000, {uint8_t(row.code >> 8), uint8_t(row.code)});
+    else
+      b.Put(0x2000, {uint8_t(row.code)});
+    uint32_t cyc = sim::CpuStep(b.cpu);
+    EXPECT_NE(b.cpu.state, sim::CpuRunState::Halted) << std::hex << row.code;
+    unsigned base = row.cycles ? row.cycles : 2;
+    bool ok = cyc == base || cyc == row.cyclesOther ||
+              (row.perItem && cyc >= base && (cyc - base) % row.perItem == 0);
+    EXPECT_TRUE(ok) << std::hex << row.code << std::dec << ": " << cyc << " cycles";
+    EXPECT_EQ(b.cpu.instructions, 1u);
+  }
 }
 
 }  // namespace

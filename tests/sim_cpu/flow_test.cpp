@@ -13,6 +13,12 @@ TEST(CpuFlow, ShortAndLongBranches) {
       {"BNE not taken", {0xB6, 0x10}, "Z=1", "PC=02002 CYC=2"},
       {"BNE taken", {0xB6, 0x10}, "Z=0", "PC=02016 CYC=6"},
       {"BRA back across bank", {0xB0, 0x80}, "PC=10000", "PC=0FF86 PK=0"},
+      {"sequential into the next bank", {0x27, 0x4C}, "PC=1FFFE", "PC=20000 PK=2"},
+      {"sequential 4-byte into the next bank",
+       {0x37, 0xB5, 0x12, 0x34},
+       "PC=1FFFC",
+       "PC=20000 PK=2 D=1234"},
+      {"wraps at the top of memory", {0x27, 0x4C}, "PC=FFFFE", "PC=00000 PK=0"},
       {"BRN", {0xB1, 0x10}, "", "PC=02002 CYC=2"},
       {"BHI", {0xB2, 0x10}, "C=0 Z=0", "PC=02016"},
       {"BLS on C", {0xB3, 0x10}, "C=1", "PC=02016"},
@@ -40,7 +46,10 @@ TEST(CpuFlow, CallsPushReturnPlusTwoThenCcr) {
   RunCases({
       {"BSR", {0x36, 0x10}, "SP=0FFE C=1", "PC=02016 SP=0FFA W0FFE=2004 W0FFC=0100 CYC=10"},
       {"LBSR", {0x27, 0xF9, 0x01, 0x00}, "SP=0FFE", "PC=02106 SP=0FFA W0FFE=2006"},
-      {"JSR ext20", {0xFA, 0x01, 0x23, 0x45}, "SP=0FFE PC=32000", "PC=12345 PK=1 W0FFE=2006 W0FFC=0003"},
+      {"JSR ext20",
+       {0xFA, 0x01, 0x23, 0x45},
+       "SP=0FFE PC=32000",
+       "PC=12345 PK=1 W0FFE=2006 W0FFC=0003"},
       {"JSR ind20,X", {0x89, 0x00, 0x00, 0x10}, "X=1FFF0 SP=0FFE", "PC=20000 PK=2 CYC=12"},
       {"JMP ext20 ignores top nibble", {0x7A, 0x1F, 0x12, 0x34}, "", "PC=F1234 PK=F CYC=6"},
       {"JMP ind20,Z", {0x6B, 0x01, 0x00, 0x00}, "ZR=0F000", "PC=1F000 PK=1"},
@@ -49,9 +58,14 @@ TEST(CpuFlow, CallsPushReturnPlusTwoThenCcr) {
 
 TEST(CpuFlow, RtsRestoresOnlyPkAndRtiTheWholeCcr) {
   RunCases({
-      {"RTS", {0x27, 0xF7}, "SP=0FFA W0FFC=FF03 W0FFE=4006 C=1",
+      {"RTS",
+       {0x27, 0xF7},
+       "SP=0FFA W0FFC=FF03 W0FFE=4006 C=1",
        "PC=34004 PK=3 SP=0FFE C=1 N=0 V=0 CCR=0100 CYC=12"},
-      {"RTI", {0x27, 0x77}, "SP=0FFA W0FFC=2F05 W0FFE=100A", "PC=51004 PK=5 CCR=2F00 SP=0FFE CYC=12"},
+      {"RTI",
+       {0x27, 0x77},
+       "SP=0FFA W0FFC=2F05 W0FFE=100A",
+       "PC=51004 PK=5 CCR=2F00 SP=0FFE CYC=12"},
   });
 }
 
@@ -62,8 +76,8 @@ TEST(CpuFlow, CallAndReturnAcrossBanks) {
   b.Put(0x30000, {0x27, 0xF7});              // RTS
   sim::CpuStep(b.cpu);
   EXPECT_EQ(b.cpu.r.pc, 0x30000u);
-  EXPECT_EQ(b.Word(0x0FFE), 0x0002);      // return + 2 = 0x20002
-  EXPECT_EQ(b.Word(0x0FFC) & 0xF, 0x2);   // its bank in the stacked PK
+  EXPECT_EQ(b.Word(0x0FFE), 0x0002);     // return + 2 = 0x20002
+  EXPECT_EQ(b.Word(0x0FFC) & 0xF, 0x2);  // its bank in the stacked PK
   sim::CpuStep(b.cpu);
   EXPECT_EQ(b.cpu.r.pc, 0x20000u);
   EXPECT_EQ(b.cpu.r.ccr & 0xF, 0x2);
@@ -71,7 +85,10 @@ TEST(CpuFlow, CallAndReturnAcrossBanks) {
 
 TEST(CpuFlow, ExceptionsGoThroughTheVectorTable) {
   RunCases({
-      {"SWI", {0x37, 0x20}, "W000C=0400 SP=0FFE C=1", "PC=00400 SP=0FFA W0FFE=2008 W0FFC=0100 CYC=16"},
+      {"SWI",
+       {0x37, 0x20},
+       "W000C=0400 SP=0FFE C=1",
+       "PC=00400 SP=0FFA W0FFE=2008 W0FFC=0100 CYC=16"},
       {"illegal opcode", {0x07, 0x00}, "W000E=0600 SP=0FFE", "PC=00600 W0FFE=2006"},
       {"illegal on page 37", {0x37, 0x39}, "W000E=0600 SP=0FFE", "PC=00600 W0FFE=2006"},
   });
@@ -136,8 +153,14 @@ TEST(CpuFlow, BitTestAndBranchInBothOffsetSizes) {
       {"BRCLR ind8,Z backward", {0xEB, 0x80, 0x00, 0xF0}, "ZR=3000 M3000=7F", "PC=01FF6"},
       {"BRSET ind8 all bits", {0x8B, 0x81, 0x10, 0x20}, "X=3000 M3010=81", "PC=02026"},
       {"BRSET ind8 one bit missing", {0x9B, 0x81, 0x10, 0x20}, "Y=3000 M3010=80", "PC=02004"},
-      {"BRCLR ind16 taken", {0x0A, 0x01, 0x00, 0x10, 0x00, 0x20}, "X=3000 M3010=00", "PC=02026 CYC=14"},
-      {"BRCLR ind16 not taken", {0x1A, 0x01, 0xFF, 0xF0, 0x00, 0x20}, "Y=3010 M3000=03", "PC=02006 CYC=10"},
+      {"BRCLR ind16 taken",
+       {0x0A, 0x01, 0x00, 0x10, 0x00, 0x20},
+       "X=3000 M3010=00",
+       "PC=02026 CYC=14"},
+      {"BRCLR ind16 not taken",
+       {0x1A, 0x01, 0xFF, 0xF0, 0x00, 0x20},
+       "Y=3010 M3000=03",
+       "PC=02006 CYC=10"},
       {"BRSET ext backward", {0x3B, 0x80, 0x30, 0x00, 0xFF, 0xF0}, "M3000=80", "PC=01FF6"},
       {"BRSET ind16,Z", {0x2B, 0x0F, 0x00, 0x00, 0x01, 0x00}, "ZR=3000 M3000=1F", "PC=02106"},
       {"BRCLR changes no flags", {0xCB, 0x01, 0x00, 0x00}, "X=3000 C=1 Z=0", "C=1 Z=0"},
@@ -150,9 +173,15 @@ TEST(CpuFlow, BitClearAndSetOnBytesAndWords) {
       {"BCLR ind8", {0x17, 0x08, 0xFF, 0x10}, "X=3000 M3010=FF", "M3010=00 Z=1"},
       {"BSET ind8,Y", {0x17, 0x19, 0x80, 0x10}, "Y=3000 M3010=01", "M3010=81 N=1"},
       {"BSET ext", {0x39, 0x01, 0x30, 0x00}, "M3000=00 EK=0", "M3000=01"},
-      {"BCLRW ind16,X", {0x27, 0x08, 0x00, 0x00, 0xFF, 0x00}, "X=3000 W3000=FFFF", "W3000=00FF CYC=10"},
+      {"BCLRW ind16,X",
+       {0x27, 0x08, 0x00, 0x00, 0xFF, 0x00},
+       "X=3000 W3000=FFFF",
+       "W3000=00FF CYC=10"},
       {"BSETW ext", {0x27, 0x39, 0x30, 0x00, 0x80, 0x00}, "W3000=0001", "W3000=8001 N=1"},
-      {"BCLRW ind16,Z", {0x27, 0x28, 0x00, 0x02, 0xFF, 0xFF}, "ZR=3000 W3002=1234", "W3002=0000 Z=1"},
+      {"BCLRW ind16,Z",
+       {0x27, 0x28, 0x00, 0x02, 0xFF, 0xFF},
+       "ZR=3000 W3002=1234",
+       "W3002=0000 Z=1"},
   });
 }
 

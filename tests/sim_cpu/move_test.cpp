@@ -9,33 +9,54 @@ using cputest::RunCases;
 
 TEST(CpuStack, PshmPushesDFirstAndCcrLast) {
   RunCases({
-      {"PSHM D,E,X", {0x34, 0x07}, "SP=0FFE D=1111 E=2222 IX=3333",
+      {"PSHM D,E,X",
+       {0x34, 0x07},
+       "SP=0FFE D=1111 E=2222 IX=3333",
        "SP=0FF8 W0FFE=1111 W0FFC=2222 W0FFA=3333 CYC=10"},
-      {"PSHM Y,Z,K,CCR", {0x34, 0x78}, "SP=0FFE IY=4444 IZ=5555 EK=1 XK=2 YK=3 ZK=4 CCR=0900",
+      {"PSHM Y,Z,K,CCR",
+       {0x34, 0x78},
+       "SP=0FFE IY=4444 IZ=5555 EK=1 XK=2 YK=3 ZK=4 CCR=0900",
        "SP=0FF6 W0FFE=4444 W0FFC=5555 W0FFA=1234 W0FF8=0900 CYC=12"},
-      {"PULM CCR,K keeps PK", {0x35, 0x03}, "SP=0FF6 W0FF8=0F0F W0FFA=4321 PC=32000",
+      {"PULM CCR,K keeps PK",
+       {0x35, 0x03},
+       "SP=0FF6 W0FF8=0F0F W0FFA=4321 PC=32000",
        "SP=0FFA CCR=0F00 PK=3 EK=4 XK=3 YK=2 ZK=1 CYC=8"},
-      {"PULM D,E,X", {0x35, 0x70}, "SP=0FF8 W0FFA=3333 W0FFC=2222 W0FFE=1111",
+      {"PULM D,E,X",
+       {0x35, 0x70},
+       "SP=0FF8 W0FFA=3333 W0FFC=2222 W0FFE=1111",
        "SP=0FFE D=1111 E=2222 IX=3333"},
       {"PSHA", {0x37, 0x08}, "SP=0FFE A=AB", "SP=0FFD M0FFE=AB CYC=4"},
       {"PULB", {0x37, 0x19}, "SP=0FFD M0FFE=CD", "SP=0FFE B=CD CYC=6"},
-      {"push crosses into the bank below", {0x34, 0x01}, "SPK=10000 D=1234", "W10000=1234 SPK=0FFFE"},
-      {"pull crosses into the bank above", {0x35, 0x40}, "SPK=0FFFE W10000=5678", "D=5678 SPK=10000"},
+      {"push crosses into the bank below",
+       {0x34, 0x01},
+       "SPK=10000 D=1234",
+       "W10000=1234 SPK=0FFFE"},
+      {"pull crosses into the bank above",
+       {0x35, 0x40},
+       "SPK=0FFFE W10000=5678",
+       "D=5678 SPK=10000"},
   });
 }
 
 TEST(CpuStack, PulmUndoesPshm) {
   Board b;
-  b.Put(0x2000, {0x34, 0x7F,              // PSHM all
-                 0x27, 0xF5, 0x27, 0x75,  // CLRD, CLRE
-                 0x37, 0xBC, 0, 0, 0x37, 0xBD, 0, 0, 0x37, 0xBE, 0, 0,  // LDX/LDY/LDZ #0
-                 0x27, 0xBB, 0x37, 0x9C,               // TEKB, TBXK: XK = EK, undone by the pull
-                 0x37, 0xB1, 0x00, 0x00,               // ADDD #0 (sets Z)
-                 0x35, 0x7F,                           // PULM all
-                 0x37, 0xA6});                         // BGND
+  b.Put(0x2000, {0x34, 0x7F,                                                  // PSHM all
+                 0x27, 0xF5, 0x27, 0x75,                                      // CLRD, CLRE
+                 0x37, 0xBC, 0,    0,    0x37, 0xBD, 0, 0, 0x37, 0xBE, 0, 0,  // LDX/LDY/LDZ #0
+                 0x27, 0xBB, 0x37, 0x9C,  // TEKB, TBXK: XK = EK, undone by the pull
+                 0x37, 0xB1, 0x00, 0x00,  // ADDD #0 (sets Z)
+                 0x35, 0x7F,              // PULM all
+                 0x37, 0xA6});            // BGND
   sim::CpuSetPc(b.cpu, 0x2000);
-  b.cpu.r.d = 0x1111; b.cpu.r.e = 0x2222; b.cpu.r.ix = 0x3333; b.cpu.r.iy = 0x4444;
-  b.cpu.r.iz = 0x5555; b.cpu.r.ek = 1; b.cpu.r.xk = 2; b.cpu.r.yk = 3; b.cpu.r.zk = 4;
+  b.cpu.r.d = 0x1111;
+  b.cpu.r.e = 0x2222;
+  b.cpu.r.ix = 0x3333;
+  b.cpu.r.iy = 0x4444;
+  b.cpu.r.iz = 0x5555;
+  b.cpu.r.ek = 1;
+  b.cpu.r.xk = 2;
+  b.cpu.r.yk = 3;
+  b.cpu.r.zk = 4;
   b.cpu.r.ccr = uint16_t(0x0800 | (b.cpu.r.ccr & 0xF));
   sim::CpuRun(b.cpu, 1000);
   ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background);
@@ -76,10 +97,14 @@ TEST(CpuMove, TransfersCarryTheBankNibble) {
 TEST(CpuMove, MovesAndDoubleWordLoads) {
   RunCases({
       {"MOVB ixp->ext", {0x30, 0x02, 0x40, 0x00}, "X=3000 M3000=5A", "M4000=5A X=3002 CYC=8"},
-      {"MOVW ixp->ext negative step", {0x31, 0xFE, 0x40, 0x00}, "X=3000 W3000=8001",
+      {"MOVW ixp->ext negative step",
+       {0x31, 0xFE, 0x40, 0x00},
+       "X=3000 W3000=8001",
        "W4000=8001 X=2FFE N=1"},
       {"MOVB ext->ixp", {0x32, 0x01, 0x40, 0x00}, "X=3000 M4000=00", "M3000=00 X=3001 Z=1"},
-      {"MOVW ext->ixp crosses bank", {0x33, 0x02, 0x40, 0x00}, "X=0FFFE W4000=1234",
+      {"MOVW ext->ixp crosses bank",
+       {0x33, 0x02, 0x40, 0x00},
+       "X=0FFFE W4000=1234",
        "W0FFFE=1234 X=10000"},
       {"MOVB ext->ext", {0x37, 0xFE, 0x50, 0x00, 0x40, 0x00}, "M4000=77", "M5000=77 CYC=10"},
       {"MOVW ext->ext", {0x37, 0xFF, 0x50, 0x00, 0x40, 0x00}, "W4000=ABCD", "W5000=ABCD N=1"},

@@ -85,10 +85,8 @@ TEST(CpuProgram, BreakLineStopsAtTheNextBoundary) {
 
 // Four-tap filter: AM = sum of x[i] * c[i] (fractions), rounded into E.
 std::vector<uint8_t> FilterProgram(bool saturate) {
-  std::vector<uint8_t> p;
-  if (saturate) p = {0x37, 0x3B, 0x00, 0x10};  // ORP #$0010 (SM)
-  else p = {0x27, 0x4C, 0x27, 0x4C};           // NOP, NOP
-  p.insert(p.end(), {
+  std::vector<uint8_t> p = {
+      0x27, 0x4C, 0x27, 0x4C,  // NOP, NOP (or ORP #$0010 to set SM)
       0x37, 0xBC, 0x31, 0x00,  // LDX #$3100 samples
       0x37, 0xBD, 0x30, 0x00,  // LDY #$3000 coefficients
       0x27, 0xB7,              // CLRM
@@ -98,7 +96,11 @@ std::vector<uint8_t> FilterProgram(bool saturate) {
       0x27, 0xB4,              // TMER
       0x37, 0x7A, 0x32, 0x00,  // STE $3200
       0x37, 0xA6,              // BGND
-  });
+  };
+  if (saturate) {
+    const uint8_t orp[4] = {0x37, 0x3B, 0x00, 0x10};
+    for (unsigned i = 0; i < 4; i++) p[i] = orp[i];
+  }
   return p;
 }
 
@@ -182,10 +184,10 @@ TEST(CpuBus, WritesAreReportedWithSize) {
 TEST(CpuBus, SlowPathAndBusError) {
   Board b(0x8000);  // above 0x8000 everything goes through the callbacks
   b.refuseFrom = 0xF0000;
-  b.Put(0x000A, {0x05, 0x00});                      // bus error vector
-  b.Put(0x9000, {0x37, 0xF5, 0xA0, 0x00,            // LDD $A000 (through the callbacks)
-                 0x37, 0xFA, 0xA0, 0x02,            // STD $A002
-                 0x17, 0x75, 0x00, 0x00});          // LDAA $F0000 (EK = F): refused
+  b.Put(0x000A, {0x05, 0x00});              // bus error vector
+  b.Put(0x9000, {0x37, 0xF5, 0xA0, 0x00,    // LDD $A000 (through the callbacks)
+                 0x37, 0xFA, 0xA0, 0x02,    // STD $A002
+                 0x17, 0x75, 0x00, 0x00});  // LDAA $F0000 (EK = F): refused
   b.Put(0xA000, {0xCA, 0xFE});
   sim::CpuSetPc(b.cpu, 0x9000);
   sim::CpuStep(b.cpu);
@@ -206,6 +208,43 @@ TEST(CpuBus, FetchFromRefusedMemoryTakesBusError) {
   sim::CpuSetPc(b.cpu, 0xF0000);
   sim::CpuStep(b.cpu);
   EXPECT_EQ(b.cpu.r.pc, 0x0500u);
+}
+
+TEST(CpuBus, BusErrorWhileRunningTakesTheVector) {
+  Board b(0x8000);
+  b.refuseFrom = 0xF0000;
+  b.Put(0x000A, {0x05, 0x00});
+  b.Put(0x0500, {0x37, 0xA6});            // BGND in the bus error handler
+  b.Put(0x2000, {0x27, 0x4C,              // NOP
+                 0x37, 0xBC, 0x00, 0x00,  // LDX #0
+                 0x37, 0x9C,              // TBXK (B = 0x0F): X = F0000
+                 0x85, 0x00,              // LDD 0,X: refused
+                 0x27, 0x4C});
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.r.d = 0x000F;
+  sim::CpuRun(b.cpu, 1000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x0502u);
+  EXPECT_EQ(b.Word(0x0FFE), 0x200A + 6);
+  EXPECT_EQ(b.cpu.instructions, 5u);
+}
+
+// The break line raised from inside a bus callback stops the run at the next boundary.
+TEST(CpuBus, BreakRaisedDuringABusCallback) {
+  Board b(0x8000);
+  b.Put(0x2000, {0x17, 0x75, 0x90, 0x00,  // LDAA $9000 (through the callback)
+                 0x27, 0x4C, 0x27, 0x4C});
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.bus.readByte = [](void* ctx, uint32_t a, uint8_t* v) {
+    auto* board = static_cast<Board*>(ctx);
+    if (a == 0x9000) board->cpu.breakRequest = true;
+    *v = board->mem[a];
+    return true;
+  };
+  sim::CpuRun(b.cpu, 1000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x2004u);
+  EXPECT_EQ(b.cpu.instructions, 1u);
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ TEST(CpuSmoke, LoadsStoresBranchesAndStopsOnBgnd) {
   Board b;
   b.Put(0, {0x00, 0x00, 0x04, 0x00, 0x0F, 0xFE, 0x00, 0x00});
   b.Put(0x0400, {
-      0x37, 0xB5, 0x12, 0x34,  // LDD #$1234
-      0x37, 0xFA, 0x30, 0x00,  // STD $3000
-      0x75, 0x05,              // LDAA #5
-      0x37, 0x01,              // loop: DECA
-      0xB6, 0xFC,              // BNE loop (0x40C + 6 - 4 = 0x40A)
-      0x27, 0x4C,              // NOP
-      0x17, 0x75, 0x30, 0x01,  // LDAA $3001
-      0x37, 0xA6,              // BGND
-  });
+                    0x37, 0xB5, 0x12, 0x34,  // LDD #$1234
+                    0x37, 0xFA, 0x30, 0x00,  // STD $3000
+                    0x75, 0x05,              // LDAA #5
+                    0x37, 0x01,              // loop: DECA
+                    0xB6, 0xFC,              // BNE loop (0x40C + 6 - 4 = 0x40A)
+                    0x27, 0x4C,              // NOP
+                    0x17, 0x75, 0x30, 0x01,  // LDAA $3001
+                    0x37, 0xA6,              // BGND
+                });
   sim::CpuReset(b.cpu);
   sim::CpuRun(b.cpu, 100000);
   EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);

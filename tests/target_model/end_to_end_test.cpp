@@ -81,7 +81,7 @@ TEST_F(EndToEndTest, ConsoleCommands) {
   ASSERT_TRUE(Run("setreg", {"Z", "0x3ABCD"}, &out)) << out;
   EXPECT_FALSE(Run("setreg", {"QQ", "1"}, &out));
   EXPECT_FALSE(Run("setreg", {"D", "12G4"}, &out));
-  ASSERT_TRUE(Run("regs", {}, &out));
+  ASSERT_TRUE(Run("regs", {"-raw"}, &out));
   EXPECT_NE(out.find("PC=00400\n"), std::string::npos) << out;
   EXPECT_NE(out.find("SP=07FFE\n"), std::string::npos) << out;
   EXPECT_NE(out.find("D=1234\n"), std::string::npos) << out;
@@ -92,7 +92,7 @@ TEST_F(EndToEndTest, ConsoleCommands) {
   EXPECT_NE(out.find("XM/YM=0000\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("CCR="), std::string::npos) << out;  // not a listed row
   SetRegister("E", 0, 0, 1);
-  ASSERT_TRUE(Run("regs", {}, &out));
+  ASSERT_TRUE(Run("regs", {"-raw"}, &out));
   EXPECT_NE(out.find("E=*\n"), std::string::npos) << out;
 
   ASSERT_TRUE(Run("write", {"1001", "11", "22", "33"}, &out)) << out;

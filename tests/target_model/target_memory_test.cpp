@@ -108,11 +108,11 @@ TEST_F(TargetModelTest, ShadowSpaceWhileTargetRuns) {
   EXPECT_EQ(WriteTargetByte(kSpaceShadow, 0x4000, 1), 0);
   EXPECT_EQ(WriteTargetWord(kSpaceShadow, 0x4000, 1), 0);
   EXPECT_EQ(WriteTargetLong(kSpaceShadow, 0x4000, 1), 0);
-  // The single items never reached the link; the block write is attempted anyway (its
-  // count is the command layer's answer) and does not change the running target's memory.
+  // The single items never reached the link; the block write is attempted anyway and the
+  // command layer refuses it, since a running target does not take BDM commands.
   EXPECT_TRUE(Commands(kBdmWriteData).empty());
   const uint8_t data[2] = {1, 2};
-  WriteTargetBlock(kSpaceShadow, 0x4000, data, 2);
+  EXPECT_EQ(WriteTargetBlock(kSpaceShadow, 0x4000, data, 2), 0);
   EXPECT_EQ(Commands(kBdmWriteData).size(), 1u);
   EXPECT_EQ(board->ram[0x4000], 0xDE);
 }

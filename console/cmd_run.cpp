@@ -1,0 +1,171 @@
+// Console commands of run control and the breakpoint table: go, break, step [N], over,
+// reset, goto ADDR, wait [MS], bp ADDR and bpl. The run commands send their Run menu
+// command id to the frame (or, without a frame, hand it to the same command handler), so
+// the console drives exactly what the menu and the keys do. "wait" lets the message loop
+// and the polling timer run, so a stop is processed the way the program processes it.
+// Left out: source-level stepping and the trace, which have their own commands.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/command_sets.h"
+#include "console/registry.h"
+#include "platform/clock.h"
+#include "platform/layer.h"
+#include "platform/messages.h"
+#include "run/address_dialog.h"
+#include "run/breakpoint_dialog.h"
+#include "run/run_control.h"
+#include "shell/frame.h"
+#include "target/port_link.h"
+#include "target/register_model.h"
+
+namespace console {
+namespace {
+
+constexpr uint32_t kDefaultWaitMs = 1000;
+
+void MenuCommand(unsigned id) {
+  if (platform::HWND frame = shell::Frame().frame) {
+    platform::SendMessage(frame, platform::WM_COMMAND, id, 0);
+  } else {
+    run::RunMenuCommand(0, id, 0);
+  }
+}
+
+const char* StateName(uint8_t state) {
+  switch (state) {
+    case run::kStateReady: return "READY";
+    case run::kStateRunning: return "RUNNING";
+    case run::kStateStopped: return "STOPPED";
+    case run::kStateBusy: return "BUSY";
+    case run::kStateResetDone: return "RESET";
+    default: return "?";
+  }
+}
+
+void PrintState(CommandContext& ctx) {
+  ctx.out << StateName(run::GetEmulatorState());
+  if (target::TargetInBdm()) {
+    target::EnsureRegistersRead();
+    char pc[16];
+    std::snprintf(pc, sizeof pc, " PC=%05lX", static_cast<unsigned long>(target::GetPC()));
+    ctx.out << pc;
+  }
+  ctx.out << '\n';
+}
+
+bool Usage(CommandContext& ctx, const char* usage) {
+  ctx.err << "usage: " << usage << '\n';
+  return false;
+}
+
+bool ParseCount(const std::string& text, unsigned long limit, unsigned long* value) {
+  char* end = nullptr;
+  unsigned long n = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n == 0 || n > limit) return false;
+  *value = n;
+  return true;
+}
+
+bool Simple(CommandContext& ctx, const std::vector<std::string>& args, unsigned id, const char* usage) {
+  if (!args.empty()) return Usage(ctx, usage);
+  MenuCommand(id);
+  PrintState(ctx);
+  return true;
+}
+
+bool CmdGo(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 552, "go"); }
+bool CmdBreak(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 556, "break"); }
+bool CmdOver(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 551, "over"); }
+bool CmdReset(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 559, "reset"); }
+
+bool CmdStep(CommandContext& ctx, const std::vector<std::string>& args) {
+  if (args.size() > 1) return Usage(ctx, "step [N]");
+  unsigned long count = 1;
+  if (args.size() == 1 && !ParseCount(args[0], 1000000, &count)) {
+    ctx.err << "step: not a step count: " << args[0] << '\n';
+    return false;
+  }
+  for (unsigned long i = 0; i < count; ++i) MenuCommand(550);
+  PrintState(ctx);
+  return true;
+}
+
+bool CmdGoto(CommandContext& ctx, const std::vector<std::string>& args) {
+  uint32_t address = 0;
+  if (args.size() != 1) return Usage(ctx, "goto ADDR");
+  if (!run::ParseHexAddress(args[0], &address)) {
+    ctx.err << "goto: not a hexadecimal address: " << args[0] << '\n';
+    return false;
+  }
+  if (run::GoToAddress(1, address) < 0) {
+    ctx.err << "goto: the target was not started\n";
+    return false;
+  }
+  PrintState(ctx);
+  return true;
+}
+
+bool Halted() { return run::GetEmulatorState() != run::kStateRunning && target::TargetInBdm(); }
+
+bool CmdWait(CommandContext& ctx, const std::vector<std::string>& args) {
+  if (args.size() > 1) return Usage(ctx, "wait [MS]");
+  unsigned long ms = kDefaultWaitMs;
+  if (args.size() == 1 && !ParseCount(args[0], 3600000, &ms)) {
+    ctx.err << "wait: not a number of milliseconds: " << args[0] << '\n';
+    return false;
+  }
+  const uint64_t start = platform::ClockNanos() / 1000000;
+  for (;;) {
+    platform::DispatchPendingMessages();
+    if (Halted()) break;
+    const uint64_t now = platform::ClockNanos() / 1000000;
+    if (now - start >= ms) break;
+    const uint64_t left = ms - (now - start);
+    platform::RunFor(static_cast<uint32_t>(left < 50 ? left : 50));
+  }
+  // A halt the timer has not seen yet is processed now, as its next tick would.
+  if (target::TargetInBdm() && run::GetEmulatorState() == run::kStateRunning) run::RefreshEmulatorState();
+  PrintState(ctx);
+  return true;
+}
+
+bool CmdBp(CommandContext& ctx, const std::vector<std::string>& args) {
+  uint32_t address = 0;
+  if (args.size() != 1) return Usage(ctx, "bp ADDR");
+  if (!run::ParseHexAddress(args[0], &address)) {
+    ctx.err << "bp: not a hexadecimal address: " << args[0] << '\n';
+    return false;
+  }
+  const int index = run::ToggleBreakpointCommand(address, 1, 0);
+  if (index < 0) {
+    ctx.err << "bp: No more breakpoints available!\n";
+    return false;
+  }
+  ctx.out << run::BreakpointLine(index) << '\n';
+  return true;
+}
+
+bool CmdBpl(CommandContext& ctx, const std::vector<std::string>& args) {
+  if (!args.empty()) return Usage(ctx, "bpl");
+  for (const std::string& line : run::BreakpointLines()) ctx.out << line << '\n';
+  return true;
+}
+
+}  // namespace
+
+void RegisterRunCommands() {
+  RegisterCommand({"go", "go", CmdGo});
+  RegisterCommand({"break", "break", CmdBreak});
+  RegisterCommand({"step", "step [N]", CmdStep});
+  RegisterCommand({"over", "over", CmdOver});
+  RegisterCommand({"reset", "reset", CmdReset});
+  RegisterCommand({"goto", "goto ADDR", CmdGoto});
+  RegisterCommand({"wait", "wait [MS]", CmdWait});
+  RegisterCommand({"bp", "bp ADDR", CmdBp});
+  RegisterCommand({"bpl", "bpl", CmdBpl});
+}
+
+}  // namespace console

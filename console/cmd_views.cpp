@@ -1,0 +1,130 @@
+// Console commands over the program and register windows: "disasm ADDR [N]" moves (or
+// opens) a program window to ADDR and prints N rows as the window shows them, and "regs"
+// prints the register window's rows as painted ("regs -raw" keeps the NAME=VALUE form of
+// the target commands). Rows come from the windows' own row code, never from a copy.
+// Left out: colours, highlights and comments, which only the painted surface carries
+// ("screen Program" prints that).
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/command_sets.h"
+#include "console/registry.h"
+#include "platform/layer.h"
+#include "platform/win.h"
+#include "registers/register_text.h"
+#include "shell/child_windows.h"
+#include "shell/frame.h"
+#include "shell/view_helpers.h"
+#include "target/port_link.h"
+#include "target/register_model.h"
+#include "views/program_rows.h"
+
+namespace console {
+namespace {
+
+constexpr int kDefaultRows = 16;
+constexpr unsigned long kMaxRows = 4096;
+
+CommandFn g_rawRegs = nullptr;
+
+// The arguments after the command's own name (callers pass it or leave it out).
+std::vector<std::string> Arguments(const std::vector<std::string>& args, const char* name) {
+  if (!args.empty() && args[0] == name) return {args.begin() + 1, args.end()};
+  return args;
+}
+
+bool ParseAddress(const std::string& text, uint32_t* value) {
+  std::string digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits = digits.substr(2);
+  } else if (digits.size() > 1 && digits[0] == '$') {
+    digits = digits.substr(1);
+  }
+  if (digits.empty() || digits.size() > 5) return false;
+  for (char c : digits) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  *value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+  return true;
+}
+
+// The program window the command uses: the first one open, else a new one (when the frame
+// is there to hold it).
+platform::HWND ProgramWindow() {
+  platform::HWND client = shell::Frame().mdiClient;
+  if (client == 0) return 0;
+  if (platform::HWND w = shell::FindSiblingWindow(0, "Program")) return w;
+  return shell::CreateChildWindow("Program", shell::kChildNormalDefault, nullptr, 0);
+}
+
+bool CmdDisasm(CommandContext& ctx, const std::vector<std::string>& all) {
+  std::vector<std::string> args = Arguments(all, "disasm");
+  uint32_t address = 0;
+  if (args.empty() || args.size() > 2 || !ParseAddress(args[0], &address)) {
+    ctx.err << "usage: disasm ADDR [N] (ADDR hexadecimal, N rows)\n";
+    return false;
+  }
+  unsigned long rows = kDefaultRows;
+  if (args.size() == 2) {
+    char* end = nullptr;
+    rows = std::strtoul(args[1].c_str(), &end, 10);
+    if (args[1].empty() || *end != '\0' || rows == 0 || rows > kMaxRows) {
+      ctx.err << "disasm: not a row count: " << args[1] << '\n';
+      return false;
+    }
+  }
+  if (platform::HWND w = ProgramWindow()) {
+    // Active, the window moves its top to the address (an inactive one would only mark it).
+    platform::SendMessage(shell::Frame().mdiClient, platform::WM_MDIACTIVATE, w, 0);
+    platform::SendMessage(w, platform::WM_COMMAND, 656, static_cast<platform::LPARAM>(address));
+    platform::DispatchPendingMessages();
+  }
+  if (!target::TargetInBdm()) {
+    ctx.out << views::ProgramPlaceholderRow(address) << '\n';
+    return true;
+  }
+  std::string text = views::ProgramRowsText(address & ~1u, static_cast<int>(rows), std::string::npos);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    ctx.out << text.substr(at, end - at) << '\n';
+    at = end + 2;
+  }
+  return true;
+}
+
+bool CmdRegs(CommandContext& ctx, const std::vector<std::string>& all) {
+  std::vector<std::string> args = Arguments(all, "regs");
+  if (args.size() == 1 && args[0] == "-raw") {
+    if (g_rawRegs == nullptr) {
+      ctx.err << "regs -raw: not available\n";
+      return false;
+    }
+    return g_rawRegs(ctx, {});
+  }
+  if (!args.empty()) {
+    ctx.err << "usage: regs [-raw]\n";
+    return false;
+  }
+  if (!target::TargetInBdm()) {
+    ctx.err << "regs: the target is not halted in background mode\n";
+    return false;
+  }
+  target::EnsureRegistersRead();
+  for (const std::string& line : registers::RegisterWindowLines()) ctx.out << line << '\n';
+  return true;
+}
+
+}  // namespace
+
+void RegisterViewCommands() {
+  // The NAME=VALUE form registered before stays reachable as "regs -raw".
+  if (const Command* raw = FindCommand("regs"); raw && raw->fn != CmdRegs) g_rawRegs = raw->fn;
+  RegisterCommand({"disasm", "disasm ADDR [N]", CmdDisasm});
+  RegisterCommand({"regs", "regs [-raw]", CmdRegs});
+}
+
+}  // namespace console

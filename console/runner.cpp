@@ -1,0 +1,201 @@
+// The batch runner: splitting scripts, running commands through the registry, and feeding
+// the rest of a script to nested message loops through the headless back end's idle source.
+//
+// Deliberately left out: the commands themselves (cmd_*.cpp).
+#include "console/runner.h"
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/layer.h"
+#include "platform/window.h"
+
+namespace console {
+
+namespace {
+struct RunnerState {
+  std::string currentText;
+  platform::HWND frame = 0;
+};
+
+RunnerState& Runner() {
+  static RunnerState s;
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> SplitCommands(const std::string& script) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, comment = false;
+  auto flush = [&]() {
+    size_t a = cur.find_first_not_of(" \t\r");
+    size_t b = cur.find_last_not_of(" \t\r");
+    if (a != std::string::npos) out.push_back(cur.substr(a, b - a + 1));
+    cur.clear();
+  };
+  for (size_t i = 0; i < script.size(); ++i) {
+    char c = script[i];
+    if (c == '\n') {
+      quoted = comment = false;
+      flush();
+      continue;
+    }
+    if (comment) continue;
+    if (quoted) {
+      cur += c;
+      if (c == '\\' && i + 1 < script.size() && script[i + 1] != '\n') {
+        cur += script[++i];
+      } else if (c == '"') {
+        quoted = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+      cur += c;
+    } else if (c == ';') {
+      flush();
+    } else if (c == '#') {
+      comment = true;
+    } else {
+      cur += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+std::vector<std::string> SplitWords(const std::string& command) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool in = false, quoted = false;
+  for (size_t i = 0; i < command.size(); ++i) {
+    char c = command[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < command.size() && (command[i + 1] == '"' || command[i + 1] == '\\')) {
+        cur += command[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cur += c;
+      }
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+      in = true;
+    } else if (c == ' ' || c == '\t') {
+      if (in) words.push_back(cur);
+      cur.clear();
+      in = false;
+    } else {
+      cur += c;
+      in = true;
+    }
+  }
+  if (in) words.push_back(cur);
+  return words;
+}
+
+const std::string& CurrentCommandText() { return Runner().currentText; }
+
+bool ExecuteCommand(const std::string& command, CommandContext& ctx) {
+  RegisterAllCommands();
+  std::vector<std::string> words = SplitWords(command);
+  if (words.empty()) return true;
+  const Command* c = FindCommand(words[0]);
+  if (!c) {
+    ctx.err << "unknown command: " << words[0] << "\n";
+    return false;
+  }
+  std::string saved = Runner().currentText;
+  size_t nameEnd = command.find_first_of(" \t");
+  size_t rest = nameEnd == std::string::npos ? std::string::npos : command.find_first_not_of(" \t", nameEnd);
+  Runner().currentText = rest == std::string::npos ? std::string() : command.substr(rest);
+  words.erase(words.begin());
+  bool ok = c->fn(ctx, words);
+  Runner().currentText = saved;
+  return ok;
+}
+
+void SetFrameWindow(platform::HWND frame) { Runner().frame = frame; }
+
+platform::HWND FrameWindow() {
+  if (Runner().frame && platform::IsWindow(Runner().frame)) return Runner().frame;
+  return platform::FindWindow("MdiFrame", nullptr);
+}
+
+int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
+  struct Script {
+    std::deque<std::string> pending;
+    bool failed = false;
+    bool quit = false;
+  } run;
+  for (std::string& c : SplitCommands(script)) run.pending.push_back(c);
+  platform::ClearQuit();  // a quit left over from an earlier script is not this one's
+  CommandContext ctx{out, err};
+  auto next = [&]() -> bool {
+    if (run.quit || run.pending.empty()) return false;
+    std::string cmd = run.pending.front();
+    run.pending.pop_front();
+    std::vector<std::string> words = SplitWords(cmd);
+    if (!words.empty() && words[0] == "quit") {
+      run.quit = true;
+      run.pending.clear();
+      platform::PostQuitMessage(0);
+      return false;
+    }
+    if (!ExecuteCommand(cmd, ctx)) run.failed = true;
+    out.flush();
+    return true;
+  };
+  auto previous = platform::headless::Headless().idleSource;
+  // Commands that arrive while a nested loop waits are that loop's input; it dispatches the
+  // messages they cause itself (through its own dialog handling).
+  platform::headless::SetIdleSource(next);
+  while (!run.quit && !run.pending.empty()) {
+    next();
+    if (platform::QuitPending()) break;
+    platform::DispatchPendingMessages();
+  }
+  platform::headless::SetIdleSource(previous);
+  if (!run.pending.empty() && !run.quit) {
+    err << "the program quit before these commands ran:";
+    for (const std::string& c : run.pending) err << " " << c << ";";
+    err << "\n";
+    run.failed = true;
+  }
+  return run.failed ? 1 : 0;
+}
+
+int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp) {
+  platform::ResetClock(true);
+  platform::SetBackend(nullptr);
+  platform::headless::SetEcho(&out);
+  if (startUp && !startUp()) {
+    err << "korb16: the program could not start\n";
+    platform::headless::SetEcho(nullptr);
+    return 1;
+  }
+  platform::DispatchPendingMessages();
+  int status = RunScript(script, out, err);
+  platform::headless::SetEcho(nullptr);
+  return status;
+}
+
+int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << "korb16: cannot read the batch file " << path << "\n";
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return RunBatch(text.str(), out, err, startUp);
+}
+
+}  // namespace console

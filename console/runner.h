@@ -1,0 +1,44 @@
+// The batch console's runner: a script (the text of --batch FILE or -x) split into commands,
+// each run through the command registry. It runs on the headless back end; while a command
+// waits in a nested message loop (a modal dialog, a message box's loop, a pump inside a
+// command), the next commands of the script are fed to that loop, so "menu 590; key Tab
+// Enter" drives the dialog the menu command opened. Message boxes print as "[Caption] text".
+//
+// Deliberately left out: an interactive prompt (the GUI's command window comes later).
+#pragma once
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/registry.h"
+#include "platform/wintypes.h"
+
+namespace console {
+
+// ";" and line ends separate commands; "#" starts a comment; both are plain characters inside
+// double quotes. Blank commands are dropped.
+std::vector<std::string> SplitCommands(const std::string& script);
+// The words of one command; double quotes group words and are removed (\" and \\ escape).
+std::vector<std::string> SplitWords(const std::string& command);
+
+// Runs one command. Unknown commands and failures report on ctx.err and return false.
+bool ExecuteCommand(const std::string& command, CommandContext& ctx);
+// While a command runs: the text after its name, as written (with its quotes).
+const std::string& CurrentCommandText();
+
+// The frame commands such as "menu" go to: the one set here, else the first "MdiFrame".
+void SetFrameWindow(platform::HWND frame);
+platform::HWND FrameWindow();
+
+// Runs a script on the current back end; no start-up. Returns 0 when every command succeeded,
+// 1 otherwise. "quit" ends the script early.
+int RunScript(const std::string& script, std::ostream& out, std::ostream& err);
+
+// Batch mode: the virtual clock, the headless back end echoing to out, startUp (may be empty)
+// and then the script. A start-up that fails ends with status 1.
+int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp);
+// The same for a file; a file that cannot be read gives status 2 with a message on err.
+int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp);
+
+}  // namespace console

@@ -1,0 +1,24 @@
+// Which back end the layer talks to. The headless back end is the default, so tests and
+// batch runs need no set-up.
+#include "platform/backend.h"
+#include "platform/headless.h"
+
+namespace platform {
+
+namespace {
+Backend*& Installed() {
+  static Backend* b = nullptr;
+  return b;
+}
+}  // namespace
+
+Backend& CurrentBackend() {
+  Backend* b = Installed();
+  return b ? *b : headless::HeadlessBackend();
+}
+
+void SetBackend(Backend* backend) { Installed() = backend; }
+
+bool HeadlessBackendActive() { return &CurrentBackend() == &headless::HeadlessBackend(); }
+
+}  // namespace platform

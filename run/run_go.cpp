@@ -1,0 +1,185 @@
+// Starting the target: go (which breaks a running target instead, so F9 toggles), go from
+// the PC with the breakpoints planted (stepping off a breakpoint under the PC first), go
+// without the user's breakpoints, single machine steps, steps into and over calls, and
+// running to an address, the cursor or the caller's return address.
+//
+// When planting fails half-way the opcodes already written are taken out again at once,
+// so a refused run never leaves breakpoint opcodes in the code of a halted target.
+// Left out: source-line stepping (source_step.cpp) and the polling that notices the halt
+// of a longer run (the ribbon's timer).
+#include "run/breakpoints.h"
+#include "run/run_control.h"
+#include "run/run_hooks.h"
+#include "shell/messages.h"
+#include "shell/polling.h"
+#include "target/port_link.h"
+#include "target/register_model.h"
+#include "target/target_control.h"
+
+namespace run {
+
+namespace {
+
+constexpr int kGoToPolls = 99;
+constexpr int kStepPolls = 100;
+
+uint32_t ReadPc() {
+  target::EnsureRegistersRead();
+  return target::GetPC();
+}
+
+// Polls the halted status up to n times; true when the target is halted.
+bool PollHalt(int n) {
+  for (int i = 0; i < n; ++i) {
+    if (target::TargetInBdm()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Go() {
+  RunControlState& rc = RunControl();
+  if (rc.animating || rc.state == kStateRunning || !target::TargetInBdm()) {
+    BreakEmulation();
+    return 0;
+  }
+  return RunFromPc(1);
+}
+
+int RunFromPc(int armTrace) {
+  RunControlState& rc = RunControl();
+  if (!target::TargetInBdm()) return -1;
+  uint32_t pc = ReadPc();
+  if (armTrace) StartTracingHook(0);
+  rc.animating = false;
+  if ((rc.gotoPending && pc == rc.gotoAddress) || IsBreakpointAt(pc, 0)) {
+    if (!MachineStep(1)) return -1;
+    pc = ReadPc();
+    if (IsBreakpointAt(pc, 0)) {
+      RefreshEmulatorState();
+      return 0;
+    }
+  }
+  if (PlantBreakpoints() < 0) {
+    RemoveBreakpoints();
+    return -1;
+  }
+  if (rc.gotoPending && !SetTempBreakpoint(rc.gotoAddress)) {
+    RemoveBreakpoints();
+    return -1;
+  }
+  target::FlushRegisters();
+  SetEmulatorState(kStateRunning);
+  target::ResumeTarget(0);
+  if (rc.gotoPending && PollHalt(kGoToPolls)) {
+    if (armTrace) {
+      SetEmulatorState(kStateReady);
+    } else {
+      target::EnsureRegistersRead();
+    }
+  }
+  shell::StartPolling();
+  return 0;
+}
+
+void RunNoBreakpoints(int armTrace) {
+  if (!target::TargetInBdm()) {
+    shell::MessageBoxCaption("Attention", "Must be in BDM mode to execute a command");
+    return;
+  }
+  target::FlushRegisters();
+  SetEmulatorState(kStateRunning);
+  if (armTrace) StartTracingHook(0);
+  target::ResumeTarget(0);
+  shell::StartPolling();
+}
+
+int MachineStep(int follow) {
+  if (!target::TargetInBdm()) {
+    target::BreakTarget();
+    if (!target::TargetInBdm()) {
+      shell::ErrorBox("Can only STEP when emulator is READY!");
+      return 0;
+    }
+  }
+  SetEmulatorState(kStateBusy);
+  target::FlushRegisters();
+  target::ResumeTarget(1);
+  if (WaitForHalt(2)) target::ReportForcedBreak();
+  const int halted = target::TargetInBdm();
+  if (halted && follow) {
+    target::EnsureRegistersRead();
+  } else {
+    RefreshEmulatorState();
+  }
+  return halted;
+}
+
+int StepInto(int armTrace, int follow) {
+  RunControlState& rc = RunControl();
+  if (rc.stepBusy) return 0;
+  rc.stepBusy = true;
+  if (armTrace) StartTracingHook(0);
+  SetEmulatorState(kStateBusy);
+  const int result = rc.sourceMode ? SourceStep(0, 0) : MachineStep(follow);
+  if (PollHalt(kStepPolls)) RefreshEmulatorState();
+  return result;
+}
+
+void StepOver(int armTrace) {
+  RunControlState& rc = RunControl();
+  if (armTrace) StartTracingHook(0);
+  SetEmulatorState(kStateBusy);
+  if (rc.sourceMode) {
+    SourceStep(1, 0);
+  } else {
+    StepOverCall(0);
+  }
+  RefreshEmulatorState();
+  rc.animating = false;
+}
+
+int StepOverCall(int follow) {
+  const uint32_t pc = ReadPc();
+  const int n = target::GetCallLength(pc);
+  if (n > 0) {
+    GoToAddress(0, pc + static_cast<uint32_t>(n));
+  } else {
+    MachineStep(follow);
+  }
+  if (!PollHalt(kStepPolls)) return 0;
+  if (follow) {
+    target::EnsureRegistersRead();
+    ClearTempBreakpoint();
+  } else {
+    RefreshEmulatorState();
+  }
+  return 1;
+}
+
+int GoToAddress(int armTrace, uint32_t address) {
+  RunControlState& rc = RunControl();
+  if (rc.gotoPending) return -1;
+  rc.gotoPending = true;
+  rc.gotoAddress = address;
+  const int result = RunFromPc(armTrace);
+  rc.gotoPending = false;
+  return result;
+}
+
+void GoToReturnAddress() {
+  uint32_t address = 0;
+  if (GetCallerReturnAddress(ReadPc(), &address)) {
+    GoToAddress(1, address);
+  } else {
+    shell::MessageBoxCaption("Attention", "Unable to find return address");
+  }
+}
+
+int GoToCursor(uint32_t address) {
+  if (!target::TargetInBdm() || !EmulatorIdle()) return -1;
+  return GoToAddress(1, address);
+}
+
+}  // namespace run

@@ -1,0 +1,94 @@
+// Frames read from target memory on the simulated board: the caller's frame pointer and
+// return address at the function's offsets, the 8192-byte plausibility window, and the
+// call-stack list.
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "symbols/frames.h"
+#include "symbols/functions.h"
+#include "symbols/modules.h"
+#include "symbols/records.h"
+#include "symbols/symbols.h"
+#include "tests/run/run_fixture.h"
+
+namespace symtest {
+namespace {
+
+class FramesTest : public runtest::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    symbols::ResetElementStore();
+    symbols::ResetSymbolDatabase();
+    symbols::InstallSymbolDatabase();
+    symbols::SetStackRegisterName("Z");
+    const symbols::ElementHandle m = symbols::CreateModule("prog");
+    main = Function(m, "main", 0x500, 0x53F);
+    sub = Function(m, "  sub", 0x540, 0x57F);
+    symbols::CreateSymbol(sub, "a", symbols::kKindParam);
+    symbols::CreateSymbol(sub, "local", symbols::kKindLocal);
+    symbols::CreateSymbol(sub, "b", symbols::kKindParam);
+    target::SetRegister("Z", 0x7000, 0, 0);
+  }
+  void TearDown() override {
+    symbols::ResetSymbolDatabase();
+    RunTest::TearDown();
+  }
+  symbols::ElementHandle Function(symbols::ElementHandle m, const char* name, uint32_t start, uint32_t end) {
+    const symbols::ElementHandle f = symbols::CreateFunction(m, name);
+    symbols::SetFunctionStart(f, start);
+    symbols::SetFunctionEnd(f, end);
+    symbols::SetFunctionOldFpOffset(f, 0);
+    symbols::SetFunctionReturnOffset(f, 4);
+    return f;
+  }
+  void PutLong(uint32_t address, uint32_t v) {
+    PutRam(address, {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                     static_cast<uint8_t>(v)});
+  }
+  symbols::ElementHandle main = 0, sub = 0;
+};
+
+TEST_F(FramesTest, CallerReturnAddressNeedsAPlausibleCallerFrame) {
+  const struct {
+    uint32_t savedFp;
+    uint32_t ret;
+    int ok;
+  } cases[] = {
+      {0x00007100, 0xFF000510, 1},  // masked to 20 bits
+      {0x00009000, 0x00000510, 1},  // exactly 8192 away
+      {0x00009002, 0x00000510, 0},  // beyond
+      {0x00007100, 0x00000000, 0},  // no return address
+      {0x00006000, 0x00000510, 0},  // below the frame: the next page, far away
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.savedFp);
+    PutLong(0x7000, c.savedFp);
+    PutLong(0x7004, c.ret);
+    uint32_t result = 0;
+    EXPECT_EQ(symbols::GetCallerReturnAddress(0x550, &result), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(result, c.ret & 0xFFFFFu);
+    }
+  }
+  EXPECT_EQ(symbols::GetFrame(sub, 0x7000), 0x16000u);
+  uint32_t result = 0;
+  EXPECT_EQ(symbols::GetCallerReturnAddress(0x900, &result), 0);  // no function there
+}
+
+TEST_F(FramesTest, CallStackListsFunctionsUpToMainWithTheirParameters) {
+  PutLong(0x7000, 0x00007100);
+  PutLong(0x7004, 0x00000510);
+  platform::HWND list = platform::CreateWindow("LISTBOX", "", platform::WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  ASSERT_NE(list, 0u);
+  symbols::ListCallStack(list, 0x550);
+  ASSERT_EQ(platform::SendMessage(list, platform::LB_GETCOUNT, 0, 0), 2);
+  char text[300];
+  platform::SendMessage(list, platform::LB_GETTEXT, 0, reinterpret_cast<platform::LPARAM>(text));
+  EXPECT_STREQ(text, "sub(..,..)");
+  EXPECT_EQ(static_cast<symbols::ElementHandle>(platform::SendMessage(list, platform::LB_GETITEMDATA, 0, 0)), sub);
+  platform::SendMessage(list, platform::LB_GETTEXT, 1, reinterpret_cast<platform::LPARAM>(text));
+  EXPECT_STREQ(text, "main()");
+}
+
+}  // namespace
+}  // namespace symtest

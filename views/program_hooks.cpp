@@ -1,0 +1,65 @@
+// The stand-ins of program_hooks.h: nothing happens, nothing is found, and name lookup is
+// reported as on; the breakpoint and run-control slots go to run control.
+#include "views/program_hooks.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "run/breakpoints.h"
+#include "run/run_control.h"
+#include "target/register_model.h"
+
+namespace views {
+
+namespace {
+
+void NoSwitch(int) {}
+int LookupAlwaysOn(int) { return 1; }
+bool NoFunction(const char*, uint32_t*) { return false; }
+uint32_t NoStart(uint32_t) { return 0; }
+
+bool HexAddress(const char* text, uint32_t* address) {
+  if (text == nullptr) return false;
+  while (*text == ' ') ++text;
+  if (*text == '$') ++text;
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  if (n == 0 || n > 8) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  *address = static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
+  return true;
+}
+
+int NoAssemble(platform::HWND, uint32_t, char) { return 0; }
+void NoDialog(platform::HWND) {}
+void NoSearch(platform::HWND, uint32_t, int) {}
+int NoNewAddress(platform::HWND) { return 0; }
+
+// Breakpoints and run control are built: their slots start wired to them.
+int ToggleAt(uint32_t address) { return run::ToggleBreakpoint(address, 1, 0) < 0 ? -1 : 0; }
+bool BreakpointAt(uint32_t address) { return run::IsBreakpointAt(address, 0) != 0; }
+void NewPc(uint32_t address) {
+  target::EnsureRegistersRead();
+  target::SetPcInImage(address, 0);
+}
+void RunToCursor(uint32_t address) { run::GoToCursor(address); }
+uint32_t UnreadablePc() { return static_cast<uint32_t>(run::RunControl().unreadablePc); }
+void SourceMode(int on) { run::SetSourceMode(on); }
+
+ProgramHooks StandIns() {
+  return ProgramHooks{ToggleAt, BreakpointAt, NewPc, RunToCursor, UnreadablePc, SourceMode,
+                      NoSwitch, LookupAlwaysOn, NoFunction, NoStart, HexAddress, NoAssemble,
+                      NoDialog, NoSearch, NoDialog, NoDialog, NoNewAddress};
+}
+
+ProgramHooks g_hooks = StandIns();
+
+}  // namespace
+
+ProgramHooks& GetProgramHooks() { return g_hooks; }
+void ResetProgramHooks() { g_hooks = StandIns(); }
+
+}  // namespace views
