@@ -109,8 +109,13 @@ void Run(benchmark::State& state, bool listen) {
     benchmark::DoNotOptimize(t.cpu.r.d);
   }
   uint64_t n = t.cpu.instructions - before;
+  // The library may call a benchmark more than once (a short trial run first); callgrind
+  // counts all of them, so the per-instruction figure divides by this total.
+  static uint64_t allRuns[2] = {0, 0};
+  allRuns[listen ? 1 : 0] += n;
   state.counters["insn/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
   state.counters["insns"] = double(n);
+  state.counters["insns_all_runs"] = double(allRuns[listen ? 1 : 0]);
   state.counters["cycles/insn"] = double(t.cpu.cycles) / double(t.cpu.instructions);
   if (t.cpu.state != sim::CpuRunState::Running) state.SkipWithError("core left the program");
 }

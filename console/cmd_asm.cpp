@@ -15,18 +15,18 @@ namespace console {
 namespace {
 
 bool CmdAsm(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() < 3) {
+  if (args.size() < 2) {
     ctx.err << "usage: asm ADDR TEXT\n";
     return false;
   }
   uint32_t address = 0;
-  if (cpu16::EvaluateAsmExpression(args[1], 0, address) != 0) {
-    ctx.err << "bad address: " << args[1] << '\n';
+  if (cpu16::EvaluateAsmExpression(args[0], 0, address) != 0) {
+    ctx.err << "bad address: " << args[0] << '\n';
     return false;
   }
   std::string line;
-  for (size_t i = 2; i < args.size(); ++i) {
-    if (i > 2) line += ' ';
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (i > 1) line += ' ';
     line += args[i];
   }
   std::string hex;

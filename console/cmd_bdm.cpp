@@ -97,9 +97,9 @@ bool CmdPc(CommandContext& ctx, const std::vector<std::string>&) {
 }
 
 bool CmdPeek(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() != 2) return Usage(ctx, "peek ADDR");
+  if (args.size() != 1) return Usage(ctx, "peek ADDR");
   uint32_t address = 0;
-  if (!ParseNumber(args[1], &address)) return BadNumber(ctx, args[1]);
+  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
   if (!RequireHalted(ctx)) return false;
   uint16_t word = 0;
   if (target::BdmReadDataWord(address, &word) != 0) {
@@ -111,10 +111,10 @@ bool CmdPeek(CommandContext& ctx, const std::vector<std::string>& args) {
 }
 
 bool CmdPoke(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() != 3) return Usage(ctx, "poke ADDR WORD");
+  if (args.size() != 2) return Usage(ctx, "poke ADDR WORD");
   uint32_t address = 0, word = 0;
-  if (!ParseNumber(args[1], &address)) return BadNumber(ctx, args[1]);
-  if (!ParseNumber(args[2], &word) || word > 0xFFFF) return BadNumber(ctx, args[2]);
+  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
+  if (!ParseNumber(args[1], &word) || word > 0xFFFF) return BadNumber(ctx, args[1]);
   if (!RequireHalted(ctx)) return false;
   if (target::BdmWriteDataWord(address, static_cast<uint16_t>(word)) != 0) {
     ctx.err << "can't write data memory at " << Hex(address, 5) << '\n';
@@ -124,11 +124,11 @@ bool CmdPoke(CommandContext& ctx, const std::vector<std::string>& args) {
 }
 
 bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() < 3) return Usage(ctx, "write ADDR BYTE...");
+  if (args.size() < 2) return Usage(ctx, "write ADDR BYTE...");
   uint32_t address = 0;
-  if (!ParseNumber(args[1], &address)) return BadNumber(ctx, args[1]);
+  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
   std::vector<uint8_t> bytes;
-  for (size_t i = 2; i < args.size(); ++i) {
+  for (size_t i = 1; i < args.size(); ++i) {
     uint32_t byte = 0;
     if (!ParseNumber(args[i], &byte) || byte > 0xFF) return BadNumber(ctx, args[i]);
     bytes.push_back(static_cast<uint8_t>(byte));
@@ -270,13 +270,13 @@ bool CmdRegs(CommandContext& ctx, const std::vector<std::string>&) {
 }
 
 bool CmdSetReg(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() != 3) return Usage(ctx, "setreg NAME VALUE");
-  const std::string name = Upper(args[1]);
+  if (args.size() != 2) return Usage(ctx, "setreg NAME VALUE");
+  const std::string name = Upper(args[0]);
   uint32_t value = 0;
-  if (!ParseNumber(args[2], &value)) return BadNumber(ctx, args[2]);
+  if (!ParseNumber(args[1], &value)) return BadNumber(ctx, args[1]);
   RegisterSet probe;
   if (!Store(probe, name, value)) {
-    ctx.err << "unknown register: " << args[1] << '\n';
+    ctx.err << "unknown register: " << args[0] << '\n';
     return false;
   }
   if (!RequireHalted(ctx)) return false;
@@ -296,13 +296,13 @@ bool CmdSetReg(CommandContext& ctx, const std::vector<std::string>& args) {
 
 // One instruction per step: GO with BKPT held, then BKPT released again.
 bool CmdStep(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() > 2) return Usage(ctx, "step [N]");
+  if (args.size() > 1) return Usage(ctx, "step [N]");
   uint32_t count = 1;
-  if (args.size() == 2) {
+  if (args.size() == 1) {
     char* end = nullptr;
-    unsigned long n = std::strtoul(args[1].c_str(), &end, 10);
-    if (args[1].empty() || *end != '\0' || n == 0 || n > 1000000) {
-      ctx.err << "not a step count: " << args[1] << '\n';
+    unsigned long n = std::strtoul(args[0].c_str(), &end, 10);
+    if (args[0].empty() || *end != '\0' || n == 0 || n > 1000000) {
+      ctx.err << "not a step count: " << args[0] << '\n';
       return false;
     }
     count = static_cast<uint32_t>(n);

@@ -13,6 +13,7 @@ void RegisterCommandSets() {
   RegisterViewCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
+  RegisterExprCommands();
 }
 
 }  // namespace console

@@ -15,5 +15,6 @@ void RegisterRunCommands();
 void RegisterViewCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
+void RegisterExprCommands();
 
 }  // namespace console

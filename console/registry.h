@@ -15,7 +15,8 @@ struct CommandContext {
   std::ostream& err;  // failures
 };
 
-// Returns true on success; false makes the batch run's exit status non-zero.
+// args are the words after the command's name. Returns true on success; false makes the
+// batch run's exit status non-zero.
 using CommandFn = bool (*)(CommandContext& ctx, const std::vector<std::string>& args);
 
 struct Command {

@@ -504,10 +504,8 @@ void DisplayResult(platform::HWND window, const Item& result, int mode, char* ou
   }
   if (text.size() > 255) text.resize(255);
   if (mode == kModeEvaluate && window) platform::SetWindowText(window, text.c_str());
-  if (mode == kModeWatch && output) std::strcpy(output, text.c_str());
+  if ((mode == kModeWatch || mode == kModeEvaluate) && output) std::strcpy(output, text.c_str());
 }
-
-namespace {}
 
 std::string FormatParameter(uint32_t parameter, uint32_t) {
   uint32_t type = symbols::GetSymbolType(parameter);

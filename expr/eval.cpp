@@ -281,7 +281,7 @@ bool EvaluateText(const std::string& text, int mode, Item* result) {
 
 double EvalExpression(platform::HWND window, const char* text, int mode, char* output) {
   State().error = 0;
-  if (output && mode == kModeWatch) output[0] = 0;
+  if (output && (mode == kModeWatch || mode == kModeEvaluate)) output[0] = 0;
   Item result;
   if (!EvaluateText(text ? text : "", mode, &result)) return 0;
   if (mode == kModeCheck) {

@@ -38,7 +38,7 @@ enum EvalMode : int {
   kModeBranch = 10,  // the chosen branch of "?:"
 };
 
-// Evaluates text; output (for mode 2, at least 256 bytes) receives the watch text. The
+// Evaluates text; output (for modes 2 and 3, at least 256 bytes) receives the one-line text. The
 // result value; afterwards ExprFailed tells whether an error occurred.
 double EvalExpression(platform::HWND window, const char* text, int mode, char* output);
 bool ExprFailed();

@@ -110,4 +110,4 @@ bool HeadlessBackendActive();
 // - Backend::PollEvents (added by the Qt back end): the core should call it from
 //   PeekMessage when the queue has nothing to give, at most every few milliseconds of wall
 //   time, so a command that pumps with PeekMessage (PumpMessages, PollUserAbort) still sees
-//   the user's input under Qt. Until the core calls it, such loops see no Qt input.
+//   the user's input under Qt. PeekMessage calls it whenever its posted queue is empty.

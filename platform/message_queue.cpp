@@ -7,6 +7,7 @@
 // Deliberately left out: message hooks, WM_QUIT priority tricks beyond "after posted messages".
 #include <deque>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/layer.h"
@@ -114,6 +115,9 @@ void ClearQuit() { Queue().quit = false; }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   QueueState& q = Queue();
+  // A command that pumps with PeekMessage (the abort box, PumpMessages) never waits, so the
+  // back end gets a chance here to turn the user's input into messages.
+  if (q.posted.empty()) CurrentBackend().PollEvents();
   bool take = (remove & PM_REMOVE) != 0;
   MSG found;
   bool have = false;

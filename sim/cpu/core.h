@@ -76,11 +76,12 @@ struct Cpu16 {
   uint32_t dataLimit = 0;          // fast window for data, 0 while a listener is set
   bool busFault = false;           // a bus callback refused an access of this instruction
   bool attention = false;          // something for the run loop to look at (state, faults)
-  uint64_t runLimit = 0;           // cycle count the run loop may reach before it looks
   // While CpuStep or CpuRun executes, N and Z live here rather than in r.ccr (each result
-  // is stored once instead of being turned into flag bits): N is bit 31 of nzN, Z is
-  // nzZ == 0. r.ccr is whole again whenever those calls return.
+  // is stored as it is instead of being turned into flag bits): N is bit 31 of nzN, Z is
+  // nzZ == 0. r.ccr is whole again whenever those calls return. The two are kept apart
+  // so the compiler does not pack their stores into vector instructions.
   uint32_t nzN = 0;
+  uint64_t runLimit = 0;           // cycle count the run loop may reach before it looks
   uint32_t nzZ = 1;
 };
 

@@ -4,6 +4,7 @@
 // inline because it sits on the per-instruction path. Leaves out the instruction semantics
 // (ops_*.cpp) and the table building (dispatch.cpp); interrupt inputs are not modelled.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "sim/cpu/core.h"
@@ -188,8 +189,19 @@ inline void SetKWord(Cpu16& c, uint16_t k) {
 
 inline uint8_t A(const Cpu16& c) { return uint8_t(c.r.d >> 8); }
 inline uint8_t B(const Cpu16& c) { return uint8_t(c.r.d); }
-inline void SetA(Cpu16& c, uint8_t v) { c.r.d = uint16_t((c.r.d & 0x00FF) | v << 8); }
-inline void SetB(Cpu16& c, uint8_t v) { c.r.d = uint16_t((c.r.d & 0xFF00) | v); }
+// One byte store into D where the host's byte order allows it.
+inline void SetA(Cpu16& c, uint8_t v) {
+  if constexpr (std::endian::native == std::endian::little)
+    reinterpret_cast<uint8_t*>(&c.r.d)[1] = v;
+  else
+    c.r.d = uint16_t((c.r.d & 0x00FF) | v << 8);
+}
+inline void SetB(Cpu16& c, uint8_t v) {
+  if constexpr (std::endian::native == std::endian::little)
+    reinterpret_cast<uint8_t*>(&c.r.d)[0] = v;
+  else
+    c.r.d = uint16_t((c.r.d & 0xFF00) | v);
+}
 
 // Stack: a word push stores at SK:SP and SK:SP + 1, then SK:SP - 2 (20-bit); a pull is the
 // mirror image. Bytes move SK:SP by one.

@@ -19,7 +19,7 @@ CmdResult Asm(const std::vector<std::string>& args) {
   EXPECT_NE(cmd, nullptr);
   std::ostringstream out, err;
   console::CommandContext ctx{out, err};
-  const bool ok = cmd->fn(ctx, args);
+  const bool ok = cmd->fn(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
   return {ok, out.str(), err.str()};
 }
 

@@ -113,10 +113,10 @@ TEST_F(DisplayTest, OneLineTexts) {
   EXPECT_EQ(Watch("pt"), "struct point 2000(size 4) {1,2}");
   EXPECT_EQ(Watch("col"), "enum color green (1 (0x1))");
   EXPECT_EQ(Watch("&i"), "int * 2010 ");
-  EXPECT_EQ(Watch("t"), "int 7 (0x7)");
+  EXPECT_EQ(Watch("t"), "myint2 7 (0x7)");  // the typedef's own name
   EXPECT_EQ(Watch("c"), "char 'A' 65 (0x41)");
   EXPECT_EQ(Watch("7/2"), "UNDEFINED 3 (0x3)");
-  EXPECT_EQ(Watch("1.5"), "double         1.5");
+  EXPECT_EQ(Watch("1.5"), "double          1.5");
   PutRam(0x2040, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
   EXPECT_EQ(Watch("buf"), "char [8] 0x2040 (size 8) \"abcdefg\"");  // bounded by the array
 }

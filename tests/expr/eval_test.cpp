@@ -196,3 +196,34 @@ TEST_F(ExprTest, AddressExpressionsFollowTheCPreference) {
 
 }  // namespace
 }  // namespace exprtest
+
+#include <sstream>
+
+#include "console/registry.h"
+
+namespace exprtest {
+namespace {
+
+std::string RunCommand(const std::string& name, const std::vector<std::string>& args) {
+  console::RegisterAllCommands();
+  const console::Command* command = console::FindCommand(name);
+  EXPECT_NE(command, nullptr) << name;
+  if (!command) return "";
+  std::ostringstream out, err;
+  console::CommandContext ctx{out, err};
+  command->fn(ctx, args);
+  return out.str() + err.str();
+}
+
+TEST_F(ExprTest, ConsoleCommands) {
+  EXPECT_EQ(RunCommand("eval", {"eval", "a", "=", "i", "+", "1"}), "int 6 (0x6)\n");
+  EXPECT_EQ(Word(0x203C), 6);
+  EXPECT_EQ(RunCommand("eval", {"eval", "&&x"}), "unary && not allowed after unary &&\n");
+  EXPECT_EQ(RunCommand("inspect", {"inspect", "pt"}),
+            "struct point 2000(size 4) \n 0: x\tint 1 (0x1)\n 2: y\tint 2 (0x2)\n");
+  EXPECT_EQ(RunCommand("addr", {"addr", "#25"}), "420\n");
+  EXPECT_EQ(RunCommand("addr", {"addr", "nosuch+"}), "invalid\n");
+}
+
+}  // namespace
+}  // namespace exprtest

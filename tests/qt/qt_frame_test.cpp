@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -440,11 +443,15 @@ TEST_F(QtBackendTest, ChildInputBecomesLayerMessages) {
   EXPECT_EQ(keys, want);
 
   // A command that pumps with PeekMessage (and never waits) still gets the input that Qt
-  // has queued, through PollEvents.
+  // has queued: PeekMessage lets the back end poll (at most every few milliseconds).
   DispatchPendingMessages();
   ASSERT_FALSE(GetInputState());
   QCoreApplication::postEvent(sub->Cells(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  CurrentBackend().PollEvents();
+  for (int i = 0; i < 200 && !GetInputState(); ++i) {
+    MSG peeked;
+    PeekMessage(&peeked, 0, 0, 0, PM_NOREMOVE);
+    if (!GetInputState()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(GetInputState());
   qt::ProcessQtEvents(50);
 

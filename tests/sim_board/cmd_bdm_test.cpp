@@ -28,7 +28,7 @@ class BdmCommandsTest : public ::testing::Test {
     EXPECT_NE(command, nullptr) << args[0];
     if (!command) return false;
     console::CommandContext ctx{out, err};
-    return command->fn(ctx, args);
+    return command->fn(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
   }
 
   std::ostringstream out;

@@ -1,0 +1,100 @@
+// The program window's entries into the expression dialogs: a typed character opens the
+// Assemble dialog with that character, OK writes the instruction at the cursor, Ctrl+A's
+// New-address dialog moves the window; and the call-stack parameter text.
+#include <string>
+#include <vector>
+
+#include "expr/dialogs.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "symbols/frames.h"
+#include "tests/expr/expr_fixture.h"
+#include "views/program_window.h"
+
+namespace exprtest {
+namespace {
+
+using platform::HWND;
+
+std::string ItemText(HWND d, int id) {
+  char text[300] = "";
+  platform::GetDlgItemText(d, id, text, sizeof text);
+  return text;
+}
+
+class DialogsTest : public ExprTest {
+ protected:
+  HWND OpenProgram() {
+    HWND w = Open("Program", 415, 200);
+    platform::SendMessage(w, platform::WM_COMMAND, 656, 0x600);
+    Settle();
+    return w;
+  }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> lines;
+    for (const auto& e : platform::headless::TakeLog())
+      if (e.rfind("[", 0) == 0) lines.push_back(e);
+    return lines;
+  }
+};
+
+TEST_F(DialogsTest, TypedCharacterOpensAssembleAndOkWritesAtTheCursor) {
+  HWND w = OpenProgram();
+  uint32_t cursor = StateOf<views::ProgramWindowState>(w).cursorAddress;
+  std::string typed;
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    typed = ItemText(d, expr::kAssembleCombo);
+    platform::SetDlgItemText(d, expr::kAssembleCombo, "nop nop");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);  // refused, stays open
+    platform::SetDlgItemText(d, expr::kAssembleCombo, "NOP");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+  });
+  board->ram[cursor] = 0;
+  board->ram[cursor + 1] = 0;
+  platform::SendMessage(w, platform::WM_CHAR, 'n', 0);
+  EXPECT_EQ(typed, "n");
+  EXPECT_EQ(board->ram[cursor], 0x27);
+  EXPECT_EQ(board->ram[cursor + 1], 0x4C);
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Invalid instruction. Please, retry."), std::string::npos);
+}
+
+TEST_F(DialogsTest, NewAddressMovesTheWindowOrSaysWhy) {
+  HWND w = OpenProgram();
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    platform::SetDlgItemText(d, expr::kNewAddressCombo, "a&&b+");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);  // invalid: stays open
+    platform::SetDlgItemText(d, expr::kNewAddressCombo, "#26");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+  });
+  platform::SendMessage(w, platform::WM_COMMAND, 640, 0);
+  Settle();
+  EXPECT_EQ(StateOf<views::ProgramWindowState>(w).cursorAddress, 0x420u);
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Invalid expression"), std::string::npos);
+  EXPECT_NE(boxes[0].find("a&&&&b+"), std::string::npos);
+}
+
+TEST_F(DialogsTest, CallStackParametersUseTheShortForms) {
+  uint32_t p = symbols::CreateSymbol(function, "n", symbols::kKindParam);
+  symbols::SetSymbolValue(p, 0x2010);
+  symbols::SetSymbolClass(p, symbols::kClassStatic);
+  symbols::SetSymbolTypeHandle(p, tInt);
+  EXPECT_EQ(expr::FormatParameter(p, 0), "5");
+  symbols::SetSymbolTypeHandle(p, tCharPtr);
+  symbols::SetSymbolValue(p, 0x2018);
+  EXPECT_EQ(expr::FormatParameter(p, 0), "char * 2100 ");
+  symbols::SetSymbolTypeHandle(p, tPoint);
+  EXPECT_EQ(expr::FormatParameter(p, 0), "..");
+}
+
+}  // namespace
+}  // namespace exprtest
