@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/command_sets.h"
+#include "console/arguments.h"
 #include "console/registry.h"
 #include "platform/portbus.h"
 #include "sim/board/board.h"
@@ -27,21 +28,6 @@ void EnsureBoard() {
   const uint16_t port = target::GetEmulatorPort();
   if (platform::CurrentPortBackend() == platform::PortBackend::Simulated) sim::AttachSimulatedBoard(port);
   target::SetPortBase(port);
-}
-
-bool ParseNumber(const std::string& text, uint32_t* value) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits = digits.substr(2);
-  } else if (digits.size() > 1 && digits[0] == '$') {
-    digits = digits.substr(1);
-  }
-  if (digits.empty() || digits.size() > 8) return false;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  *value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-  return true;
 }
 
 std::string Hex(uint32_t value, int digits) {
@@ -99,7 +85,7 @@ bool CmdPc(CommandContext& ctx, const std::vector<std::string>&) {
 bool CmdPeek(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage(ctx, "peek ADDR");
   uint32_t address = 0;
-  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
+  if (!ParseHexArgument(args[0], &address)) return BadNumber(ctx, args[0]);
   if (!RequireHalted(ctx)) return false;
   uint16_t word = 0;
   if (target::BdmReadDataWord(address, &word) != 0) {
@@ -113,8 +99,8 @@ bool CmdPeek(CommandContext& ctx, const std::vector<std::string>& args) {
 bool CmdPoke(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage(ctx, "poke ADDR WORD");
   uint32_t address = 0, word = 0;
-  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
-  if (!ParseNumber(args[1], &word) || word > 0xFFFF) return BadNumber(ctx, args[1]);
+  if (!ParseHexArgument(args[0], &address)) return BadNumber(ctx, args[0]);
+  if (!ParseHexArgument(args[1], &word) || word > 0xFFFF) return BadNumber(ctx, args[1]);
   if (!RequireHalted(ctx)) return false;
   if (target::BdmWriteDataWord(address, static_cast<uint16_t>(word)) != 0) {
     ctx.err << "can't write data memory at " << Hex(address, 5) << '\n';
@@ -126,11 +112,11 @@ bool CmdPoke(CommandContext& ctx, const std::vector<std::string>& args) {
 bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage(ctx, "write ADDR BYTE...");
   uint32_t address = 0;
-  if (!ParseNumber(args[0], &address)) return BadNumber(ctx, args[0]);
+  if (!ParseHexArgument(args[0], &address)) return BadNumber(ctx, args[0]);
   std::vector<uint8_t> bytes;
   for (size_t i = 1; i < args.size(); ++i) {
     uint32_t byte = 0;
-    if (!ParseNumber(args[i], &byte) || byte > 0xFF) return BadNumber(ctx, args[i]);
+    if (!ParseHexArgument(args[i], &byte) || byte > 0xFF) return BadNumber(ctx, args[i]);
     bytes.push_back(static_cast<uint8_t>(byte));
   }
   if (!RequireHalted(ctx)) return false;
@@ -273,7 +259,7 @@ bool CmdSetReg(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage(ctx, "setreg NAME VALUE");
   const std::string name = Upper(args[0]);
   uint32_t value = 0;
-  if (!ParseNumber(args[1], &value)) return BadNumber(ctx, args[1]);
+  if (!ParseHexArgument(args[1], &value)) return BadNumber(ctx, args[1]);
   RegisterSet probe;
   if (!Store(probe, name, value)) {
     ctx.err << "unknown register: " << args[0] << '\n';

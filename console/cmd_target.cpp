@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "console/command_sets.h"
+#include "console/arguments.h"
 #include "console/registry.h"
 #include "target/register_model.h"
 #include "target/target_memory.h"
 
 namespace console {
 namespace {
-
-// Hexadecimal, with or without "0x" or "$"; the whole text must be a number.
-bool ParseHex(const std::string& text, uint32_t* value) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits = digits.substr(2);
-  } else if (digits.size() > 1 && digits[0] == '$') {
-    digits = digits.substr(1);
-  }
-  if (digits.empty() || digits.size() > 8) return false;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  *value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-  return true;
-}
 
 std::string FormatRow(const target::RegisterDescriptor& row, uint32_t value) {
   int width = row.width ? row.width : 16;
@@ -69,7 +54,7 @@ bool CmdSetReg(CommandContext& ctx, const std::vector<std::string>& args) {
   std::string name = args[0];
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   uint32_t value = 0;
-  if (!ParseHex(args[1], &value)) {
+  if (!ParseHexArgument(args[1], &value)) {
     ctx.err << "setreg: not a hexadecimal value: " << args[1] << '\n';
     return false;
   }
@@ -85,7 +70,7 @@ bool CmdSetReg(CommandContext& ctx, const std::vector<std::string>& args) {
 
 bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
   uint32_t address = 0;
-  if (args.size() < 2 || !ParseHex(args[0], &address)) {
+  if (args.size() < 2 || !ParseHexArgument(args[0], &address)) {
     ctx.err << "usage: write ADDR BYTE...\n";
     return false;
   }
@@ -96,7 +81,7 @@ bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
   std::vector<uint8_t> bytes;
   for (size_t i = 1; i < args.size(); ++i) {
     uint32_t byte = 0;
-    if (!ParseHex(args[i], &byte) || byte > 0xFF) {
+    if (!ParseHexArgument(args[i], &byte) || byte > 0xFF) {
       ctx.err << "write: not a byte: " << args[i] << '\n';
       return false;
     }
@@ -117,7 +102,7 @@ bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
 bool CmdRead(CommandContext& ctx, const std::vector<std::string>& args) {
   uint32_t address = 0;
   uint32_t length = 0;
-  if (args.size() != 2 || !ParseHex(args[0], &address) || !ParseHex(args[1], &length) ||
+  if (args.size() != 2 || !ParseHexArgument(args[0], &address) || !ParseHexArgument(args[1], &length) ||
       length > 0xFFFF) {
     ctx.err << "usage: read ADDR LEN (hexadecimal, LEN up to FFFF)\n";
     return false;

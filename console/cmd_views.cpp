@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/arguments.h"
 #include "console/command_sets.h"
 #include "console/registry.h"
 #include "platform/layer.h"
@@ -35,21 +36,6 @@ std::vector<std::string> Arguments(const std::vector<std::string>& args, const c
   return args;
 }
 
-bool ParseAddress(const std::string& text, uint32_t* value) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits = digits.substr(2);
-  } else if (digits.size() > 1 && digits[0] == '$') {
-    digits = digits.substr(1);
-  }
-  if (digits.empty() || digits.size() > 5) return false;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  *value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-  return true;
-}
-
 // The program window the command uses: the first one open, else a new one (when the frame
 // is there to hold it).
 platform::HWND ProgramWindow() {
@@ -62,7 +48,7 @@ platform::HWND ProgramWindow() {
 bool CmdDisasm(CommandContext& ctx, const std::vector<std::string>& all) {
   std::vector<std::string> args = Arguments(all, "disasm");
   uint32_t address = 0;
-  if (args.empty() || args.size() > 2 || !ParseAddress(args[0], &address)) {
+  if (args.empty() || args.size() > 2 || !ParseHexArgument(args[0], &address, 5)) {
     ctx.err << "usage: disasm ADDR [N] (ADDR hexadecimal, N rows)\n";
     return false;
   }

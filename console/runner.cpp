@@ -27,6 +27,15 @@ RunnerState& Runner() {
 }
 }  // namespace
 
+// A "#" starts a comment where it opens a command, or where it stands alone as a word
+// ("go # run it"). Inside a word it is the assembler's immediate sign ("LDD #$1234") or a
+// line reference ("#25").
+static bool StartsComment(const std::string& script, size_t i, const std::string& cur) {
+  if (cur.find_first_not_of(" \t\r") == std::string::npos) return true;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  return blank(cur.back()) && (i + 1 == script.size() || blank(script[i + 1]));
+}
+
 std::vector<std::string> SplitCommands(const std::string& script) {
   std::vector<std::string> out;
   std::string cur;
@@ -59,7 +68,7 @@ std::vector<std::string> SplitCommands(const std::string& script) {
       cur += c;
     } else if (c == ';') {
       flush();
-    } else if (c == '#') {
+    } else if (c == '#' && StartsComment(script, i, cur)) {
       comment = true;
     } else {
       cur += c;

@@ -218,6 +218,7 @@ void TypeFirstCharacter(HWND dialog, char first) {
 }  // namespace
 
 BOOL INSPECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       Dialogs()[dialog] = DialogState{};
@@ -249,6 +250,7 @@ BOOL INSPECTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL EVALUATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       Dialogs()[dialog] = DialogState{};
@@ -283,6 +285,7 @@ BOOL EVALUATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL NEWADDRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       DialogState& st = Dialogs()[dialog];
@@ -318,6 +321,7 @@ BOOL NEWADDRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL ADDRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       Dialogs()[dialog].address = reinterpret_cast<AddressRequest*>(lParam);
@@ -358,6 +362,7 @@ BOOL ADDRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL ASSEMBLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
     case WM_INITDIALOG: {
       DialogState& st = Dialogs()[dialog];

@@ -507,12 +507,14 @@ void DisplayResult(platform::HWND window, const Item& result, int mode, char* ou
   if ((mode == kModeWatch || mode == kModeEvaluate) && output) std::strcpy(output, text.c_str());
 }
 
-std::string FormatParameter(uint32_t parameter, uint32_t) {
+std::string FormatParameter(uint32_t parameter, uint32_t frame) {
   uint32_t type = symbols::GetSymbolType(parameter);
   int cls = type ? TypeClassOf(type) : -1;
   std::string text;
   int symClass = symbols::GetSymbolClass(parameter);
-  uint32_t address = symbols::GetSymbolAddress(parameter);
+  // A caller's parameter lives in that caller's frame, not in the current one.
+  uint32_t address = symClass == 0x30 && frame ? symbols::GetSymbolValue(parameter) + frame
+                                               : symbols::GetSymbolAddress(parameter);
   if (cls == 0) ShowValueText(0, parameter, type, address, 0, text, 0, symClass, kFormNested);
   else if (cls == 4) ShowValueText(0, parameter, type, address, 0, text, 0, symClass, kFormNoString);
   else text = "..";

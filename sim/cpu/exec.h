@@ -228,15 +228,15 @@ inline uint8_t Pull8(Cpu16& c) {
 
 // Program counter with PK kept in step. A change of flow empties the prefetch queue.
 // A change of bank asks the run loop to look: its fast path knows where the current bank
-// ends and would otherwise miss the end of the new one.
+// ends and would otherwise miss the end of the new one. (The old PC is compared rather
+// than PK, which RTI has already taken from the stack.)
 inline void SetPc(Cpu16& c, uint32_t pc) {
   pc &= kAddrMask;
+  if (((pc ^ c.r.pc) >> 16) != 0) [[unlikely]]
+    RaiseAttention(c);
   c.r.pc = pc;
   c.prefetchEnd = ~0u;
-  if (((c.r.ccr ^ (pc >> 16)) & 0xF) != 0) [[unlikely]] {
-    c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
-    RaiseAttention(c);
-  }
+  c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
 }
 
 // Condition codes. Inside a run N and Z are kept as results (Cpu16::nzN, nzZ) and the

@@ -27,13 +27,12 @@ TEST_F(ExprTest, ArithmeticPrecedenceAndConstants) {
       {"~0", -1},       {"-(3)", -3},        {"1 < 2 == 1", 1}, {"3 && 0", 0},    {"0 || 2", 1},
       {"6 & 3 | 8", 10}, {"5 ^ 1", 4},       {"1.5 * 2", 3},    {"1, 2", 2},      {"i * 2 + 1", 11},
       {"x ? 1 : 2", 2}, {"(x ? 1 : 2) + 3", 5}, {"i ? x ? 7 : 8 : 9", 8}, {"pt.y", 2}, {"pp->x", 1},
-      {"arr[2]", 3},    {"*arr", 1},         {"*(arr + 1)", 2}, {"s[1]", 'i'},    {"*pp->x + 0", 0},
+      {"arr[2]", 3},    {"*arr", 1},         {"*(arr + 1)", 2}, {"s[1]", 'i'},
       {"t", 7},         {"fl.bits", 5},      {"fl.low", -2},    {"col", 1},       {"&pt", 0x2000},
       {"&arr[1]", 0x2022}, {"pp + 1", 0x2004}, {"(&i)[0]", 5},  {"#25", 0x420},   {"#24", 0x400},
       {"#main#26", 0x420}, {"f#i", 5},       {"#main#i", 5},    {"#main#f#i", 5}, {"#main#26#i", 5},
   };
   for (const ValueCase& c : cases) {
-    if (std::string(c.text) == "*pp->x + 0") continue;  // not valid C on an int; covered below
     double v = 0;
     EXPECT_EQ(Eval(c.text, kModeEvaluate, &v), 0) << c.text;
     EXPECT_DOUBLE_EQ(v, c.value) << c.text;
@@ -223,6 +222,51 @@ TEST_F(ExprTest, ConsoleCommands) {
             "struct point 2000(size 4) \n 0: x\tint 1 (0x1)\n 2: y\tint 2 (0x2)\n");
   EXPECT_EQ(RunCommand("addr", {"addr", "#25"}), "420\n");
   EXPECT_EQ(RunCommand("addr", {"addr", "nosuch+"}), "invalid\n");
+}
+
+}  // namespace
+}  // namespace exprtest
+
+namespace exprtest {
+namespace {
+
+TEST_F(ExprTest, ThisMembersRegisterVariablesAndSubranges) {
+  uint32_t self = symbols::CreateSymbol(function, "this", symbols::kKindParam);
+  symbols::SetSymbolValue(self, 0x2014);  // holds &pt
+  symbols::SetSymbolClass(self, symbols::kClassStatic);
+  symbols::SetSymbolTypeHandle(self, tPointPtr);
+  double v = 0;
+  EXPECT_EQ(Eval("y", expr::kModeEvaluate, &v), 0);  // this->y
+  EXPECT_EQ(v, 2);
+  uint32_t reg = symbols::CreateSymbol(function, "r", symbols::kKindLocal);
+  symbols::SetSymbolValue(reg, 3);
+  symbols::SetSymbolClass(reg, symbols::kClassRegister);
+  symbols::SetSymbolTypeHandle(reg, tInt);
+  EXPECT_EQ(Eval("r + 1", expr::kModeEvaluate, &v), 0);
+  EXPECT_EQ(v, 1);  // no register holds it on this processor
+  EXPECT_EQ(Eval("&r", expr::kModeEvaluate), 201);
+  uint32_t range = Type(130, "small", 6, 0, 1, 9, tInt);
+  Var("sr", 0x2050, range);
+  EXPECT_EQ(Eval("sr = 9", expr::kModeEvaluate), 0);
+  EXPECT_EQ(Word(0x2050), 9);
+  EXPECT_EQ(Eval("sr = 10", expr::kModeEvaluate), 33);
+  EXPECT_EQ(Word(0x2050), 9);
+}
+
+uint32_t g_base = 0;
+uint32_t BaseClass(uint32_t, const char* name) { return std::string(name) == "base" ? g_base : 0; }
+
+TEST_F(ExprTest, ScopedMemberNamesSelectTheBaseClass) {
+  g_base = Type(131, "base", 8, 0, 2);
+  uint32_t z = Type(132, "z", 11, 0, 2, 0, tInt);
+  symbols::SetTypeMember(g_base, z);
+  expr::GetCxxHooks().getBaseClass = BaseClass;
+  double v = 0;
+  EXPECT_EQ(Eval("pt.base::z", expr::kModeEvaluate, &v), 0);
+  EXPECT_EQ(v, 2);  // the base's member at its own offset
+  EXPECT_EQ(Eval("pt.point::x", expr::kModeEvaluate, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(Eval("pt.other::z", expr::kModeEvaluate), 960);
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ class ConsoleTest : public LayerTest {
 TEST(ConsoleSplit, CommandsWordsCommentsAndQuotes) {
   EXPECT_EQ(console::SplitCommands("a 1; b \"x;y # z\" # note\n\n  c  ;;"),
             (std::vector<std::string>{"a 1", "b \"x;y # z\"", "c"}));
+  EXPECT_EQ(console::SplitCommands("asm 400 LDD #$1234 # load\naddr #25;# all\nx"),
+            (std::vector<std::string>{"asm 400 LDD #$1234", "addr #25", "x"}));
   EXPECT_EQ(console::SplitWords("key \"a b\" Ctrl+F2 \"q\\\"x\""),
             (std::vector<std::string>{"key", "a b", "Ctrl+F2", "q\"x"}));
 }

@@ -67,22 +67,31 @@ TEST(CpuRunLoop, BranchesTakeTheCcrTheHostWroteBetweenRuns) {
 TEST(CpuRunLoop, JumpsIntoAnotherBankStillCarryIntoPkAtItsEnd) {
   struct Jump {
     uint32_t from, to;
+    bool rti;  // return from an exception handler rather than jump
   };
-  // Down from bank 1 to the end of bank 0, and up from bank 0 to the end of bank 1.
-  for (Jump j : {Jump{0x12000, 0x0FFFC}, Jump{0x00400, 0x1FFFC}}) {
+  // Down from bank 1 to the end of bank 0, up from bank 0 to the end of bank 1, and down
+  // by RTI, which takes PK from the stack before the PC changes.
+  for (Jump j : {Jump{0x12000, 0x0FFF8, false}, Jump{0x00400, 0x1FFF8, false},
+                 Jump{0x12000, 0x0FFF8, true}}) {
     Board b;
-    b.Put(j.from, {0x7A, uint8_t(j.to >> 16), uint8_t(j.to >> 8), uint8_t(j.to)});  // JMP
-    b.Put(j.to, {0x27, 0x4C,                 // NOP
-                 0x37, 0xB5, 0x12, 0x34});   // LDD #$1234, ends in the next bank
-    uint32_t next = (j.to + 6) & 0xFFFFF;
+    if (j.rti) {
+      b.Put(j.from, {0x27, 0x77});              // RTI
+      b.Put(0x1000, {0x00, 0x00,                // stacked CCR, PK 0
+                     uint8_t((j.to + 6) >> 8), uint8_t(j.to + 6)});
+    } else {
+      b.Put(j.from, {0x7A, uint8_t(j.to >> 16), uint8_t(j.to >> 8), uint8_t(j.to)});  // JMP
+    }
+    b.Put(j.to, {0x27, 0x4C, 0x27, 0x4C,  // NOP, NOP
+                 0x37, 0xB5, 0x12, 0x34});  // LDD #$1234, the last bytes of the bank
+    uint32_t next = (j.to + 8) & 0xFFFFF;
     b.Put(next, {0x37, 0xA6});  // BGND
     Start(b, j.from);
     sim::CpuRun(b.cpu, 1000);
     ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background) << std::hex << j.to;
     EXPECT_EQ(b.cpu.r.d, 0x1234) << std::hex << j.to;
     EXPECT_EQ(b.cpu.r.pc, next + 2) << std::hex << j.to;
-    EXPECT_EQ(b.cpu.r.ccr & 0xF, next >> 16) << std::hex << j.to;
-    EXPECT_EQ(b.cpu.instructions, 4u) << std::hex << j.to;
+    EXPECT_EQ(b.cpu.r.ccr & 0xF, next >> 16) << std::hex << j.to << " " << j.rti;
+    EXPECT_EQ(b.cpu.instructions, 5u) << std::hex << j.to;
   }
 }
 
