@@ -4,6 +4,7 @@
 // reset (run/run_menu.cpp), the ribbon (ribbon.cpp) and the polling timer (polling.cpp)
 // have their real bodies.
 #include "shell/subsystem_hooks.h"
+#include "shell/port_access.h"
 
 #include "platform/portbus.h"
 #include "platform/win.h"
@@ -24,7 +25,11 @@ void ExitBoardHardware() {}
 
 // Settings and projects: colours.cpp, projects.cpp, window_layout_restore.cpp, paths.cpp.
 
-int LoadHardwareConfiguration() { return 1; }
+// Until the hardware configuration is read here, only the port access setting is.
+int LoadHardwareConfiguration() {
+  SelectPortAccess();
+  return 1;
+}
 int OpenHardwareDialog(HWND) { return 1; }
 
 int ResetChipAtStartup() { return 1; }

@@ -1,8 +1,15 @@
 // The CPU16 core's execution loop: instruction fetch (with the prefetch the bus-cycle
 // listener sees), dispatch through the per-opcode table, exceptions, reset and the
 // background-mode states. Operand preparation lives in the executors (forms.h), the
-// instruction semantics in the ops_*.cpp files. Interrupt requests from peripherals are not modelled: only SWI, illegal
-// instructions, zero division and bus errors enter the exception vectors.
+// instruction semantics in the ops_*.cpp files. Interrupt requests from peripherals are
+// not modelled: only SWI, illegal instructions, zero division and bus errors enter the
+// exception vectors.
+//
+// The run loop is the hot path, so per instruction it makes one compare for where it may
+// fetch (the fast window and the end of the current bank folded into one address), one
+// table load from the first two bytes straight to the entry, and one compare of the cycles
+// against a limit that anything needing a look zeroes (see RaiseAttention). N and Z are
+// kept as results during a run and put back into the CCR at its end (exec.h).
 #include "sim/cpu/core.h"
 
 #include "sim/cpu/dispatch.h"

@@ -7,9 +7,10 @@
 //    execute (PK:PC). The board adds the 6-byte pipeline offset when it reports the PC
 //    over background mode and removes it when the host writes the PC.
 //  - The register fields below are the architectural state, read and written between
-//    instructions. ccr holds the whole condition code register: S MV H EV N Z V C in bits
-//    15-8, IP in bits 7-5, SM in bit 4, and PK in bits 3-0 (so PK is ccr & 0xF and bits
-//    19-16 of pc always equal it; use CpuSetPc to change either).
+//    calls of CpuStep and CpuRun (not from a bus callback: during a call the N and Z
+//    bits of ccr are not kept up to date). ccr holds the whole condition code register:
+//    S MV H EV N Z V C in bits 15-8, IP in bits 7-5, SM in bit 4, and PK in bits 3-0 (so
+//    PK is ccr & 0xF and bits 19-16 of pc always equal it; use CpuSetPc to change either).
 //  - Memory outside the fast RAM window goes through the bus callbacks; a callback that
 //    returns false is a bus error.
 #pragma once

@@ -9,6 +9,10 @@
 #include "platform/dialog.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "run/breakpoint_dialog.h"
+#include "run/breakpoints.h"
+#include "run/run_control.h"
+#include "shell/frame.h"
 #include "symbols/frames.h"
 #include "tests/expr/expr_fixture.h"
 #include "views/program_window.h"
@@ -94,6 +98,18 @@ TEST_F(DialogsTest, CallStackParametersUseTheShortForms) {
   EXPECT_EQ(expr::FormatParameter(p, 0), "char * 2100 ");
   symbols::SetSymbolTypeHandle(p, tPoint);
   EXPECT_EQ(expr::FormatParameter(p, 0), "..");
+}
+
+TEST_F(DialogsTest, BreakpointAtCommandTakesAnExpression) {
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    platform::SetDlgItemText(d, expr::kAddressCombo, "#main#26");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+  });
+  ASSERT_TRUE(run::RunMenuCommand(shell::Frame().frame, 681, 0));
+  EXPECT_EQ(run::IsBreakpointAt(0x420, 0), 1);
+  EXPECT_NE(run::BreakpointLine(0).find("#main#26"), std::string::npos) << run::BreakpointLine(0);
 }
 
 }  // namespace

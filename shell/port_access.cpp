@@ -1,0 +1,31 @@
+#include "shell/port_access.h"
+
+#include <string>
+#include <strings.h>
+
+#include "platform/portbus.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "sim/board/board.h"
+#include "target/hardware_config.h"
+#include "target/port_link.h"
+
+namespace shell {
+
+int SelectPortAccess() {
+  const std::string mode = ReadIniSettingText("Hardware", "Port Access", "Simulated");
+  const uint16_t port = target::GetEmulatorPort();
+  if (strcasecmp(mode.c_str(), "Direct") != 0) {
+    std::string unused;
+    platform::SelectPortBackend(platform::PortBackend::Simulated, port, 8, &unused);
+    sim::AttachSimulatedBoard(port);
+    return 1;
+  }
+  std::string error;
+  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) return 1;
+  ErrorBox("%s\nThe simulated emulator board is used instead.", error.c_str());
+  sim::AttachSimulatedBoard(port);
+  return 0;
+}
+
+}  // namespace shell
