@@ -74,13 +74,19 @@ bool CmdBdmReset(CommandContext& ctx, const std::vector<std::string>&) {
   return true;
 }
 
-bool CmdPc(CommandContext& ctx, const std::vector<std::string>&) {
+// The pointers as the link reads them: "PC=" is the raw value, 6 bytes beyond the next
+// instruction (a stop on BGND at A reads A + 8), and "next" is that instruction.
+bool PrintPointers(CommandContext& ctx) {
   if (!RequireHalted(ctx)) return false;
   target::BdmPointers p;
   if (target::BdmReadPcSp(&p) != 0) return LinkFailed(ctx, "reading PC and SP");
-  ctx.out << "PC=" << Hex(NextInstruction(p), 5) << " SP=" << Hex(StackPointer(p), 5) << '\n';
+  const uint32_t raw = static_cast<uint32_t>(p.pk & 0xF) << 16 | p.pc;
+  ctx.out << "PC=" << Hex(raw, 5) << " next=" << Hex(NextInstruction(p), 5) << " SP=" << Hex(StackPointer(p), 5)
+          << '\n';
   return true;
 }
+
+bool CmdPc(CommandContext& ctx, const std::vector<std::string>&) { return PrintPointers(ctx); }
 
 bool CmdPeek(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage(ctx, "peek ADDR");
@@ -299,7 +305,7 @@ bool CmdStep(CommandContext& ctx, const std::vector<std::string>& args) {
     target::BdmGo();
     target::SetBreakRequest(0);
   }
-  return CmdPc(ctx, {});
+  return PrintPointers(ctx);
 }
 
 }  // namespace

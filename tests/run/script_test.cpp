@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "console/registry.h"
+#include "cpu16/asm.h"
 #include "tests/run/run_fixture.h"
 
 namespace runtest {
@@ -37,6 +38,25 @@ class ScriptTest : public RunTest {
     }
     return last;
   }
+
+  // Assembles one line per instruction from address on and writes the code with "write".
+  uint32_t Code(uint32_t address, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) {
+      std::string hex;
+      EXPECT_TRUE(cpu16::Assemble(address, line, hex)) << line;
+      std::string write = "write " + Hex(address);
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) write += " " + hex.substr(i, 2);
+      Script(write);
+      address += static_cast<uint32_t>(hex.size() / 2);
+    }
+    return address;
+  }
+
+  static std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+  }
 };
 
 TEST_F(ScriptTest, BreakpointInALoopThenStepAndOver) {
@@ -67,6 +87,30 @@ TEST_F(ScriptTest, GotoResetAndBreak) {
   Script("go");
   EXPECT_EQ(Script("wait 100"), "RUNNING\n");
   EXPECT_EQ(Script("break").substr(0, 9), "READY PC=");
+}
+
+// A four-tap filter on the MAC unit: coefficients 0.5 against samples 0.25 sum to 0.5 in
+// the accumulator (fractional products, shifted left once).
+TEST_F(ScriptTest, MacFilterProgram) {
+  Script("write 700 40 00 40 00 40 00 40 00 40 00; write 800 20 00 20 00 20 00 20 00 20 00");
+  const uint32_t end = Code(0x600, {"LDX #$0700", "LDY #$0800", "CLRM", "LDHI", "MAC 2,2", "MAC 2,2",
+                                    "MAC 2,2", "MAC 2,2", "BGND"});
+  Script("setreg pc 600; go");
+  const std::string regs = Script("wait 1000; regs -raw");
+  EXPECT_NE(regs.find("AM:MSB=04000\n"), std::string::npos) << regs;
+  EXPECT_NE(regs.find("AM:LSB=0000\n"), std::string::npos) << regs;
+  EXPECT_NE(regs.find("X=00708\n"), std::string::npos) << regs;
+  EXPECT_EQ(Pc(), end);  // just past the BGND
+}
+
+// A stop on BGND: over the background-mode link the PC reads 8 beyond the BGND (the next
+// instruction plus the pipeline's 6), and the register window shows the next instruction.
+TEST_F(ScriptTest, ProgramStoppingOnBgnd) {
+  Code(0x600, {"LDD #$1234", "BGND", "NOP"});  // BGND at 0x604
+  Script("setreg pc 600; go; wait 1000");
+  EXPECT_EQ(Script("pc").substr(0, 23), "PC=0060C next=00606 SP=");
+  EXPECT_EQ(Pc(), 0x606u);
+  EXPECT_NE(Script("regs -raw").find("D=1234\n"), std::string::npos);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(BdmCommandsTest, ResetPeekPokeAndWrite) {
   EXPECT_EQ(out.str(), "03002: BB0C\n");
   EXPECT_EQ(sim::SimulatedBoard().ram[0x3001], 0xAA);
   ASSERT_TRUE(Run({"pc"}));
-  EXPECT_EQ(out.str(), "PC=00000 SP=00000\n");  // the vector of empty memory
+  EXPECT_EQ(out.str(), "PC=00006 next=00000 SP=00000\n");  // the vector of empty memory
 }
 
 TEST_F(BdmCommandsTest, RegistersAndSteps) {
@@ -63,7 +63,7 @@ TEST_F(BdmCommandsTest, RegistersAndSteps) {
     EXPECT_NE(regs.find(line), std::string::npos) << line << " in\n" << regs;
   }
   ASSERT_TRUE(Run({"step", "2"}));
-  EXPECT_EQ(out.str(), "PC=00404 SP=13FFE\n");
+  EXPECT_EQ(out.str(), "PC=0040A next=00404 SP=13FFE\n");
   ASSERT_TRUE(Run({"regs"}));
   EXPECT_NE(out.str().find("D=22FF\n"), std::string::npos) << out.str();
 }
