@@ -9,6 +9,7 @@
 
 #include "console/command_sets.h"
 #include "console/registry.h"
+#include "console/runner.h"
 #include "expr/expr.h"
 #include "platform/controls.h"
 #include "platform/window.h"
@@ -18,17 +19,20 @@
 namespace console {
 namespace {
 
+// The expression as typed (quotes and blanks kept, as C needs them); the words joined when
+// the command is called without a script line.
 std::string Joined(const std::vector<std::string>& args) {
-  std::string text;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (i > 1) text += ' ';
+  std::string text = CurrentCommandText();
+  if (!text.empty()) return text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ' ';
     text += args[i];
   }
   return text;
 }
 
 bool CmdEval(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() < 2) {
+  if (args.empty()) {
     ctx.err << "usage: eval EXPR\n";
     return false;
   }
@@ -45,7 +49,7 @@ bool CmdEval(CommandContext& ctx, const std::vector<std::string>& args) {
 }
 
 bool CmdInspect(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() < 2) {
+  if (args.empty()) {
     ctx.err << "usage: inspect EXPR\n";
     return false;
   }
@@ -70,7 +74,7 @@ bool CmdInspect(CommandContext& ctx, const std::vector<std::string>& args) {
 }
 
 bool CmdAddr(CommandContext& ctx, const std::vector<std::string>& args) {
-  if (args.size() < 2) {
+  if (args.empty()) {
     ctx.err << "usage: addr EXPR\n";
     return false;
   }

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_controls.h"
 
 #include "platform/qt/qt_font.h"
+#include "platform/qt/qt_simplecombo.h"
 #include "platform/window.h"
 
 #include <QCheckBox>
@@ -54,21 +55,26 @@ bool SameItems(List* list, const std::vector<ListItem>& items) {
   return true;
 }
 
+// The text and selection of an edit field (an edit control's or a combo box's).
+void ApplyFieldText(QLineEdit* e, const ControlState& s) {
+  const QString text = ControlText(s.text);
+  if (e->text() != text) e->setText(text);
+  const int len = static_cast<int>(text.size());
+  const int a = std::clamp(s.selStart, 0, len);
+  const int b = std::clamp(s.selEnd < 0 ? len : s.selEnd, 0, len);
+  if (a != b) {
+    e->setSelection(a, b - a);
+  } else {
+    e->setCursorPosition(b);
+  }
+}
+
 void ApplyEdit(QWidget* w, const ControlState& s) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    const QString text = ControlText(s.text);
-    if (e->text() != text) e->setText(text);
     e->setReadOnly(s.readOnly || (s.style & ES_READONLY));
     e->setMaxLength(s.limit > 0 ? s.limit : 32767);
     e->setEchoMode((s.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
-    const int len = static_cast<int>(text.size());
-    const int a = std::clamp(s.selStart, 0, len);
-    const int b = std::clamp(s.selEnd < 0 ? len : s.selEnd, 0, len);
-    if (a != b) {
-      e->setSelection(a, b - a);
-    } else {
-      e->setCursorPosition(b);
-    }
+    ApplyFieldText(e, s);
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     QString text = ControlText(s.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -122,18 +128,25 @@ void ApplyCombo(QComboBox* c, const ControlState& s) {
     for (const ListItem& item : s.items) c->addItem(ControlText(item.text));
   }
   c->setCurrentIndex(s.curSel >= 0 && s.curSel < c->count() ? s.curSel : -1);
-  if (QLineEdit* e = c->lineEdit()) {
-    const QString text = ControlText(s.text);
-    if (e->text() != text) e->setText(text);
-    const int len = static_cast<int>(text.size());
-    const int a = std::clamp(s.selStart, 0, len);
-    const int b = std::clamp(s.selEnd < 0 ? len : s.selEnd, 0, len);
-    if (a != b) {
-      e->setSelection(a, b - a);
-    } else {
-      e->setCursorPosition(b);
-    }
+  if (QLineEdit* e = c->lineEdit()) ApplyFieldText(e, s);
+}
+
+void ApplySimpleCombo(SimpleComboBox* c, const ControlState& s) {
+  QListWidget* l = c->list();
+  if (!SameItems(l, s.items)) {
+    l->clear();
+    for (const ListItem& item : s.items) l->addItem(ControlText(item.text));
   }
+  if (s.curSel >= 0 && s.curSel < l->count()) {
+    l->setCurrentRow(s.curSel);
+  } else {
+    l->clearSelection();
+    l->setCurrentRow(-1);
+  }
+  if (s.topIndex >= 0 && s.topIndex < l->count()) {
+    l->scrollToItem(l->item(s.topIndex), QAbstractItemView::PositionAtTop);
+  }
+  ApplyFieldText(c->lineEdit(), s);
 }
 
 }  // namespace
@@ -211,6 +224,10 @@ QWidget* CreateControlWidget(ControlKind kind, DWORD style, QWidget* parent) {
       break;
     }
     case ControlKind::ComboBox: {
+      if ((style & CBS_TYPEMASK) == CBS_SIMPLE) {
+        w = new SimpleComboBox(parent);
+        break;
+      }
       auto* c = new QComboBox(parent);
       c->setEditable((style & CBS_TYPEMASK) != CBS_DROPDOWNLIST);
       c->setInsertPolicy(QComboBox::NoInsert);
@@ -251,6 +268,11 @@ void ApplyControlState(QWidget* widget, const ControlState& s) {
       if (auto* c = qobject_cast<QComboBox*>(widget)) {
         const QSignalBlocker blockEdit(c->lineEdit());
         ApplyCombo(c, s);
+      } else if (auto* simple = qobject_cast<SimpleComboBox*>(widget)) {
+        const QSignalBlocker blockEdit(simple->lineEdit());
+        const QSignalBlocker blockList(simple->list());
+        const QSignalBlocker blockModel(simple->list()->selectionModel());
+        ApplySimpleCombo(simple, s);
       }
       break;
     case ControlKind::ScrollBar:

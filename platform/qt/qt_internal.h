@@ -37,6 +37,13 @@ void ExportClipboard();
 void ApplyCursor();
 
 // qt_paint.cpp: paints window hwnd's surface (cells, overlays, caret) into painter.
-void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize& widgetSize);
+// bandTop (>= 0) is where a frame's strip below its child windows begins: see StatusRowOffset.
+void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize& widgetSize, int bandTop = -1);
+// A frame's help line sits in the band from bandTop to the client's bottom, placed from the
+// bottom up, while the surface's rows are counted from the top: when no whole cell row fits
+// in the band, the row holding text drawn at (clientHeight - cellHeight) would be cut by
+// the child above it or by the bottom edge. Returns how far that row (stored in *row) is
+// moved to sit flush with the bottom edge, or 0 when nothing needs moving.
+int StatusRowOffset(int bandTop, int clientHeight, int cellHeight, int* row);
 
 }  // namespace platform::qt

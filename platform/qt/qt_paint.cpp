@@ -39,9 +39,38 @@ void PaintBitmap(QPainter& painter, const SurfaceBitmap& b) {
   }
 }
 
+void PaintRow(const Surface& s, int row, QPainter& painter) {
+  std::string run;
+  int col = 0;
+  while (col < s.cols) {
+    const Cell* start = s.At(col, row);
+    int end = col + 1;
+    while (end < s.cols) {
+      const Cell* c = s.At(end, row);
+      if (c->fg != start->fg || c->bg != start->bg) break;
+      ++end;
+    }
+    run.clear();
+    for (int i = col; i < end; ++i) run.push_back(s.At(i, row)->ch);
+    PaintCellRun(painter, col, row, run.data(), end - col, start->fg, start->bg);
+    col = end;
+  }
+}
+
 }  // namespace
 
-void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize& widgetSize) {
+int StatusRowOffset(int bandTop, int clientHeight, int cellHeight, int* row) {
+  const int ch = std::max(1, cellHeight);
+  if (bandTop < 0 || clientHeight - bandTop < ch) return 0;
+  const int firstWhole = (bandTop + ch - 1) / ch;  // the first row that starts inside the band
+  if ((firstWhole + 1) * ch <= clientHeight) return 0;  // a whole row fits: nothing is cut
+  const int top = clientHeight - ch;
+  // The row the layer put text drawn at pixel row `top` into (it rounds to the nearest cell).
+  *row = (top + ch / 2) / ch;
+  return top - *row * ch;
+}
+
+void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize& widgetSize, int bandTop) {
   const Surface* s = GetWindowSurface(hwnd);
   if (!s) {
     painter.fillRect(dirty, Qt::white);
@@ -54,21 +83,17 @@ void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize&
 
   const int firstRow = std::max(0, dirty.top() / ch);
   const int lastRow = std::min(s->rows - 1, dirty.bottom() / ch);
-  std::string run;
-  for (int row = firstRow; row <= lastRow; ++row) {
-    int col = 0;
-    while (col < s->cols) {
-      const Cell* start = s->At(col, row);
-      int end = col + 1;
-      while (end < s->cols) {
-        const Cell* c = s->At(end, row);
-        if (c->fg != start->fg || c->bg != start->bg) break;
-        ++end;
-      }
-      run.clear();
-      for (int i = col; i < end; ++i) run.push_back(s->At(i, row)->ch);
-      PaintCellRun(painter, col, row, run.data(), end - col, start->fg, start->bg);
-      col = end;
+  for (int row = firstRow; row <= lastRow; ++row) PaintRow(*s, row, painter);
+  int statusRow = 0;
+  const int shift = StatusRowOffset(bandTop, widgetSize.height(), ch, &statusRow);
+  if (shift != 0 && statusRow < s->rows) {
+    const QRect band(0, widgetSize.height() - ch, widgetSize.width(), ch);
+    if (band.intersects(dirty)) {
+      painter.save();
+      painter.setClipRect(band);
+      painter.translate(0, shift);
+      PaintRow(*s, statusRow, painter);
+      painter.restore();
     }
   }
   for (const SurfaceBitmap& b : s->bitmaps) PaintBitmap(painter, b);

@@ -217,12 +217,14 @@ void ActivateLayouts(QWidget* outer, QWidget* inner) {
 }
 
 // Sizes outer so that inner gets exactly the client size: first with the decoration known
-// so far, then once more with the decoration the live layout actually gives.
+// so far, then with the decoration the layout actually gives. Layouts place their widgets
+// in hidden windows too, so a window sized before it is first shown (the frame, whose menu
+// bar takes its height out of the frame) is already right when it appears.
 void ResizeAround(QWidget* outer, QWidget* inner, const QSize& client, const QSize& fallback) {
   outer->resize(client + Decoration(outer, inner, fallback));
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     ActivateLayouts(outer, inner);
-    if (inner->size() == client || !outer->isVisible()) break;
+    if (inner->size() == client) break;
     outer->resize(outer->size() + (client - inner->size()));
   }
 }
@@ -254,9 +256,9 @@ void ApplyGeometry(HWND h, Entry& e) {
       RECT r;
       GetWindowRect(h, &r);
       auto* f = static_cast<FrameWindow*>(w);
-      const int menuHeight = f->menuBar()->isHidden() ? 0 : f->menuBar()->sizeHint().height();
+      const int menuHeight = f->menuBar()->isHidden() ? 0 : f->menuBar()->heightForWidth(client.width());
       w->move(r.left, r.top);
-      ResizeAround(f, f->Client(), client, QSize(0, menuHeight));
+      ResizeAround(f, f->Client(), client, QSize(0, std::max(0, menuHeight)));
       break;
     }
     case WidgetKind::Dialog: {
@@ -342,6 +344,16 @@ void ApplyControl(HWND h, Entry& e) {
   if (ReadControlState(h, &cs)) ApplyControlState(e.control, cs);
 }
 
+// A frame's menu bar can change height without the layer's geometry changing (the bar
+// appears, disappears, or wraps onto a second row): the frame is sized again so its client
+// widget keeps the layer's client size and the help line along the bottom stays in view.
+void KeepFrameClient(HWND h, Entry& e) {
+  auto* f = static_cast<FrameWindow*>(e.widget.data());
+  if (!f || f->isMinimized() || f->isMaximized() || f->isFullScreen()) return;
+  ActivateLayouts(f, f->Client());
+  if (f->Client()->size() != ClientSize(h)) ApplyGeometry(h, e);
+}
+
 void ApplyEntry(HWND h, Entry& e) {
   const unsigned d = e.dirty;
   e.dirty = 0;
@@ -349,8 +361,10 @@ void ApplyEntry(HWND h, Entry& e) {
   if (d & kChangeText) ApplyText(h, e);
   if (d & (kChangeControl | kChangeText | kChangeStyle) && e.kind == WidgetKind::Control) ApplyControl(h, e);
   if (d & kChangeState) ApplyState(h, e);
-  if (d & (kChangeGeometry | kChangeScrollBars | kChangeState | kChangeStyle)) ApplyGeometry(h, e);
+  // The menu bar first: its height comes out of the frame, so the geometry must see it.
   if (d & kChangeMenu && e.kind == WidgetKind::Frame) ApplyFrameMenu(h, static_cast<FrameWindow*>(e.widget.data()));
+  if (d & (kChangeGeometry | kChangeScrollBars | kChangeState | kChangeStyle)) ApplyGeometry(h, e);
+  if (e.kind == WidgetKind::Frame) KeepFrameClient(h, e);
   if (e.surfaceDirty) {
     e.surfaceDirty = false;
     if (e.cells) e.cells->update();
@@ -403,7 +417,9 @@ void Flush() {
   if (s.menusDirty) {
     s.menusDirty = false;
     for (auto& [h, e] : s.windows) {
-      if (e.kind == WidgetKind::Frame && e.widget) ApplyFrameMenu(h, static_cast<FrameWindow*>(e.widget.data()));
+      if (e.kind != WidgetKind::Frame || !e.widget) continue;
+      ApplyFrameMenu(h, static_cast<FrameWindow*>(e.widget.data()));
+      KeepFrameClient(h, e);
     }
   }
   if (s.mdiDirty) {

@@ -165,8 +165,22 @@ void RemoveKeyFilter() {
   s.keyFilter = nullptr;
 }
 
+// The top of the strip along a frame's bottom that none of its child windows covers.
+int FrameBandTop(const QWidget* client) {
+  int bottom = 0;
+  for (const QObject* o : client->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (w && !w->isWindow() && w->isVisibleTo(client)) bottom = std::max(bottom, w->geometry().bottom() + 1);
+  }
+  return bottom;
+}
+
 void WireFrame(HWND h, FrameWindow* frame) {
   ConnectCellInput(h, frame->Client());
+  CellWidget* cells = frame->Client();
+  cells->onPaint = [h, cells](QPainter& p, const QRect& dirty) {
+    PaintSurface(h, p, dirty, cells->size(), FrameBandTop(cells));
+  };
   frame->onCloseRequest = [h] {
     PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     WakeLayer();

@@ -199,7 +199,7 @@ uint32_t CpuStep(Cpu16& cpu) {
 uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
-  const OpEntry* const* entries = OpcodeEntryTable();
+  const OpcodeEntries& entries = OpcodeEntryTable();
   cpu.dataLimit = DataLimit(cpu);
   const uint32_t fetchLimit = cpu.dataLimit;
   const uint8_t* const ram = cpu.bus.ram;
@@ -224,8 +224,8 @@ uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
         const uint8_t* ib = ram + pc0;
         uint16_t two;
         __builtin_memcpy(&two, ib, 2);
-        const OpEntry* e = entries[two];
-        cpu.r.pc = pc0 + e->len;
+        const OpEntry* e = entries.e[two];
+        cpu.r.pc = pc0 + entries.len[two];
         used += e->fn(cpu, *e, ib, pc0);
       }
       count++;

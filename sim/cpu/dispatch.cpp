@@ -7,6 +7,7 @@
 #include "sim/cpu/dispatch.h"
 
 #include <cstring>
+#include <memory>
 
 #include "cpu16/cycles.h"
 #include "sim/cpu/decode.h"
@@ -101,15 +102,18 @@ const uint16_t* OpcodeIndexTable() {
   return table.data();
 }
 
-const OpEntry* const* OpcodeEntryTable() {
-  static const std::vector<const OpEntry*> table = [] {
+const OpcodeEntries& OpcodeEntryTable() {
+  static const std::unique_ptr<OpcodeEntries> table = [] {
     const DispatchTable& d = GetDispatchTable();
     const uint16_t* index = OpcodeIndexTable();
-    std::vector<const OpEntry*> t(65536);
-    for (unsigned i = 0; i < 65536; i++) t[i] = &d.e[index[i]];
+    auto t = std::make_unique<OpcodeEntries>();
+    for (unsigned i = 0; i < 65536; i++) {
+      t->e[i] = &d.e[index[i]];
+      t->len[i] = d.e[index[i]].len;
+    }
     return t;
   }();
-  return table.data();
+  return *table;
 }
 
 const DispatchTable& GetDispatchTable() {

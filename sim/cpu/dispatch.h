@@ -31,9 +31,15 @@ constexpr unsigned PageOfPrefix(uint8_t b) {
 // Indexed by the two bytes as one host-order 16-bit load, so it is built at start-up.
 const uint16_t* OpcodeIndexTable();
 
-// The same lookup straight to the entry: the run loop's fast path saves the index
-// arithmetic on every instruction (512 KB, of which a program touches a few lines).
-const OpEntry* const* OpcodeEntryTable();
+// The same lookup straight to the entry, and to the instruction length in a table of its
+// own: the run loop's fast path saves the index arithmetic, and the next PC no longer
+// waits for the entry to load (one load fewer on the chain from one instruction to the
+// next). 576 KB, of which a program touches a few lines.
+struct OpcodeEntries {
+  const OpEntry* e[65536];
+  uint8_t len[65536];
+};
+const OpcodeEntries& OpcodeEntryTable();
 
 inline unsigned DispatchIndex(const uint16_t* index, const uint8_t* ib) {
   uint16_t two;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "console/runner.h"
 #include "expr/dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -98,6 +101,38 @@ TEST_F(DialogsTest, CallStackParametersUseTheShortForms) {
   EXPECT_EQ(expr::FormatParameter(p, 0), "char * 2100 ");
   symbols::SetSymbolTypeHandle(p, tPoint);
   EXPECT_EQ(expr::FormatParameter(p, 0), "..");
+}
+
+TEST_F(DialogsTest, CtrlEAssignsAndCtrlIInspectsThroughTheAccelerators) {
+  std::string value;
+  std::vector<std::string> lines;
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    platform::SetDlgItemText(d, expr::kExprCombo, "i = 42");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+    value = ItemText(d, expr::kExprValue);
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0);
+  });
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    platform::SetDlgItemText(d, expr::kExprCombo, "pt");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+    platform::LRESULT n = platform::SendDlgItemMessage(d, expr::kExprValue, platform::LB_GETCOUNT, 0, 0);
+    for (platform::LRESULT i = 0; i < n; ++i) {
+      char text[128] = "";
+      platform::SendDlgItemMessage(d, expr::kExprValue, platform::LB_GETTEXT, static_cast<platform::WPARAM>(i),
+                                   reinterpret_cast<platform::LPARAM>(text));
+      lines.push_back(text);
+    }
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0);
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("key Ctrl+E\nkey Ctrl+I\n", out, err), 0) << err.str();
+  EXPECT_EQ(value, "int 42 (0x2a)");
+  EXPECT_EQ(Word(0x2010), 42);
+  EXPECT_EQ(lines, (std::vector<std::string>{"struct point 2000(size 4) ", " 0: x\tint 1 (0x1)", " 2: y\tint 2 (0x2)"}));
 }
 
 TEST_F(DialogsTest, BreakpointAtCommandTakesAnExpression) {

@@ -199,6 +199,7 @@ TEST_F(ExprTest, AddressExpressionsFollowTheCPreference) {
 #include <sstream>
 
 #include "console/registry.h"
+#include "console/runner.h"
 
 namespace exprtest {
 namespace {
@@ -215,13 +216,16 @@ std::string RunCommand(const std::string& name, const std::vector<std::string>& 
 }
 
 TEST_F(ExprTest, ConsoleCommands) {
-  EXPECT_EQ(RunCommand("eval", {"eval", "a", "=", "i", "+", "1"}), "int 6 (0x6)\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("eval buf = \"a b\"\neval buf\n", out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "char [8] 0x2040 (size 8) \"a b\"\nchar [8] 0x2040 (size 8) \"a b\"\n");
+  EXPECT_EQ(RunCommand("eval", {"a", "=", "i", "+", "1"}), "int 6 (0x6)\n");
   EXPECT_EQ(Word(0x203C), 6);
-  EXPECT_EQ(RunCommand("eval", {"eval", "&&x"}), "unary && not allowed after unary &&\n");
-  EXPECT_EQ(RunCommand("inspect", {"inspect", "pt"}),
+  EXPECT_EQ(RunCommand("eval", {"&&x"}), "unary && not allowed after unary &&\n");
+  EXPECT_EQ(RunCommand("inspect", {"pt"}),
             "struct point 2000(size 4) \n 0: x\tint 1 (0x1)\n 2: y\tint 2 (0x2)\n");
-  EXPECT_EQ(RunCommand("addr", {"addr", "#25"}), "420\n");
-  EXPECT_EQ(RunCommand("addr", {"addr", "nosuch+"}), "invalid\n");
+  EXPECT_EQ(RunCommand("addr", {"#25"}), "420\n");
+  EXPECT_EQ(RunCommand("addr", {"nosuch+"}), "invalid\n");
 }
 
 }  // namespace
