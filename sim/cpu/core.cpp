@@ -145,9 +145,16 @@ void TakeException(Cpu16& c, uint8_t vector, uint32_t returnPc) {
   uint16_t handler = Rd16(c, uint32_t(vector) * 2);
   SetPc(c, handler);
   if (c.busFault) {
-    // A fault while stacking or fetching the vector: the chip can do nothing sensible.
+    // A fault while stacking or fetching the vector (a double bus fault). With background
+    // mode enabled the chip enters it, so the debugger can look at the wreck; without, it
+    // halts until a reset.
     c.busFault = false;
-    c.state = CpuRunState::Halted;
+    if (c.backgroundEnabled) {
+      SetPc(c, returnPc);
+      c.state = CpuRunState::Background;
+    } else {
+      c.state = CpuRunState::Halted;
+    }
   }
 }
 

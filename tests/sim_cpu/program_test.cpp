@@ -229,6 +229,28 @@ TEST(CpuBus, BusErrorWhileRunningTakesTheVector) {
   EXPECT_EQ(b.cpu.instructions, 5u);
 }
 
+// A bus error whose stacking faults too (the stack points at refused memory) is a double
+// bus fault: background mode when it is enabled, else the halted state only a reset ends.
+TEST(CpuBus, DoubleBusFault) {
+  for (bool background : {true, false}) {
+    Board b(0x8000);
+    b.refuseFrom = 0xF0000;
+    b.cpu.backgroundEnabled = background;
+    b.Put(0x2000, {0x17, 0x75, 0x00, 0x00});  // LDAA $F0000 (EK = F): refused
+    sim::CpuSetPc(b.cpu, 0x2000);
+    b.cpu.r.ek = 0xF;
+    b.cpu.r.sk = 0xF;  // stack at F0FFE: refused as well
+    b.cpu.r.sp = 0x0FFE;
+    sim::CpuRun(b.cpu, 1000);
+    if (background) {
+      EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+      EXPECT_EQ(b.cpu.r.pc, 0x2004u);
+    } else {
+      EXPECT_EQ(b.cpu.state, sim::CpuRunState::Halted);
+    }
+  }
+}
+
 // The break line raised from inside a bus callback stops the run at the next boundary.
 TEST(CpuBus, BreakRaisedDuringABusCallback) {
   Board b(0x8000);
