@@ -11,6 +11,10 @@
 //   default of Retry becomes Cancel (MB_RETRYCANCEL) or Abort (MB_ABORTRETRYIGNORE): nothing
 //   changes between two unscripted answers, and "retry" in a loop would repeat forever. A
 //   script that wants a retry says "answer retry" once per box.
+// - The same unscripted box asked again and again (a question in a loop whose default
+//   answer repeats the failure, such as "Emulator is NOT READY! ... RESET (Yes)" with a dead
+//   board) gets its way out after kMaxRepeatedDefaults default answers in a row: Cancel,
+//   else No, else Abort, where the box has one.
 // - A popup menu with no scripted choice is cancelled.
 // - Once a wait has found nothing to do (exhausted), every later wait says so at once until
 //   new input is scripted: each loop that waits ends in turn. A modal dialog then ends with
@@ -49,7 +53,11 @@ struct HeadlessState {
   int64_t maxIdleAdvanceMs = 600000;  // virtual time a wait may skip without any input
   int64_t idleAdvancedMs = 0;
   bool exhausted = false;             // set once a wait found nothing at all to do
+  std::string lastUnscripted;         // caption and text of the last default-answered box
+  int unscriptedRepeats = 0;          // how often in a row it was asked
 };
+
+constexpr int kMaxRepeatedDefaults = 20;
 
 HeadlessState& Headless();
 void ResetHeadless();  // empties queues and the log; keeps the echo stream

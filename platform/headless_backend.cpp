@@ -73,6 +73,22 @@ int UnscriptedAnswer(UINT type) {
   return (type & MB_TYPEMASK) == MB_ABORTRETRYIGNORE ? IDABORT : IDCANCEL;
 }
 
+// The answer that leaves a loop: Cancel, else No, else Abort, where the box has one.
+int WayOut(UINT type, int fallback) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    default:
+      return fallback;
+  }
+}
+
 class HeadlessImpl : public Backend {
  public:
   const char* Name() const override { return "headless"; }
@@ -84,6 +100,12 @@ class HeadlessImpl : public Backend {
     if (!s.answers.empty()) {
       answer = s.answers.front();
       s.answers.pop_front();
+      s.unscriptedRepeats = 0;
+    } else {
+      std::string key = caption + '\n' + text;
+      s.unscriptedRepeats = key == s.lastUnscripted ? s.unscriptedRepeats + 1 : 1;
+      s.lastUnscripted = std::move(key);
+      if (s.unscriptedRepeats > kMaxRepeatedDefaults) answer = WayOut(type, answer);
     }
     LogEntry e;
     e.kind = "msgbox";

@@ -6,9 +6,31 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 namespace platform::qt {
+namespace {
+
+// The title bar's system-menu box: a bar, as the program's child windows had, instead of
+// the toolkit's own logo (what Qt shows for a window without an icon).
+const QIcon& SystemMenuIcon() {
+  static const QIcon icon = [] {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.fillRect(QRect(2, 6, 12, 4), Qt::white);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawRect(QRect(2, 6, 11, 3));
+    p.end();
+    return QIcon(pixmap);
+  }();
+  return icon;
+}
+
+}  // namespace
 
 ChildSubWindow::ChildSubWindow(QWidget* parent) : QMdiSubWindow(parent) {
   auto* body = new QWidget(this);
@@ -29,6 +51,7 @@ ChildSubWindow::ChildSubWindow(QWidget* parent) : QMdiSubWindow(parent) {
   grid->addWidget(hbar_, 1, 0);
   setWidget(body);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowIcon(SystemMenuIcon());
   setFocusProxy(cells_);
   connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates oldStates, Qt::WindowStates newStates) {
     if (applying_ == 0 && onStateRequest) onStateRequest(oldStates, newStates);

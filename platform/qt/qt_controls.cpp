@@ -8,6 +8,7 @@
 #include "platform/qt/qt_simplecombo.h"
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -41,6 +42,40 @@ QString StaticText(const ControlState& s) {
   }
   return out;
 }
+
+// A static text control whose window has room for one line only. Qt's fonts are wider than
+// the font the dialogs were laid out for, so a text that fitted would wrap onto a second line
+// the window cuts in half; instead it stays on one line, in a smaller size of the font when
+// it has to (down to a legible minimum), and is cut at the right only below that.
+class StaticLabel : public QLabel {
+ public:
+  StaticLabel(bool wrap, QWidget* parent) : QLabel(parent), wrap_(wrap) {}
+  void Fit() {
+    const QFont base = parentWidget() ? parentWidget()->font() : QApplication::font();
+    const QFontMetrics fm(base);
+    const QString t = text();
+    if (height() >= 2 * fm.lineSpacing() || t.contains(QLatin1Char('\n'))) {
+      setWordWrap(wrap_);
+      if (font() != base) setFont(base);
+      return;
+    }
+    setWordWrap(false);
+    QFont f = base;
+    int px = QFontInfo(base).pixelSize();
+    while (px > kMinimumPixels && QFontMetrics(f).horizontalAdvance(t) > width()) f.setPixelSize(--px);
+    if (font() != f) setFont(f);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Fit();
+  }
+
+ private:
+  static constexpr int kMinimumPixels = 9;
+  bool wrap_;
+};
 
 template <typename List>
 bool SameItems(List* list, const std::vector<ListItem>& items) {
@@ -173,11 +208,10 @@ QWidget* CreateControlWidget(ControlKind kind, DWORD style, QWidget* parent) {
         f->setFrameShadow(QFrame::Plain);
         w = f;
       } else {
-        auto* l = new QLabel(parent);
+        auto* l = new StaticLabel(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT, parent);
         l->setAlignment(type == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                         : type == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
                                            : Qt::AlignLeft | Qt::AlignTop);
-        l->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
         l->setTextFormat(Qt::PlainText);
         w = l;
       }
@@ -253,7 +287,10 @@ void ApplyControlState(QWidget* widget, const ControlState& s) {
       ApplyEdit(widget, s);
       break;
     case ControlKind::Static:
-      if (auto* l = qobject_cast<QLabel*>(widget)) l->setText(StaticText(s));
+      if (auto* l = qobject_cast<QLabel*>(widget)) {
+        l->setText(StaticText(s));
+        if (auto* fitted = dynamic_cast<StaticLabel*>(l)) fitted->Fit();
+      }
       break;
     case ControlKind::Button:
       ApplyButton(widget, s);

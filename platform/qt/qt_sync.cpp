@@ -22,6 +22,7 @@
 #include "platform/qt/qt_frame.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/qt_menus.h"
+#include "platform/qt/qt_simplecombo.h"
 #include "platform/qt/qt_state.h"
 
 #include <QComboBox>
@@ -389,6 +390,8 @@ void ApplyFocus() {
   QWidget* target = it->second.control ? it->second.control.data() : it->second.cells.data();
   if (auto* combo = qobject_cast<QComboBox*>(target)) {
     if (combo->lineEdit()) target = combo->lineEdit();
+  } else if (auto* simple = qobject_cast<SimpleComboBox*>(target)) {
+    target = simple->lineEdit();
   }
   if (target && target->isVisible() && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
 }

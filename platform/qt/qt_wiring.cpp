@@ -21,6 +21,7 @@
 #include "platform/qt/qt_frame.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_scrollmap.h"
+#include "platform/qt/qt_simplecombo.h"
 #include "platform/qt/qt_state.h"
 
 #include <QAbstractButton>
@@ -148,6 +149,50 @@ void ResizeLayerToClient(HWND h, const QSize& client, const QPoint* topLeft, boo
   WakeLayer();
 }
 
+// The top of the strip along a frame's bottom that none of its child windows covers.
+int FrameBandTop(const QWidget* client) {
+  int bottom = 0;
+  for (const QObject* o : client->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (w && !w->isWindow() && w->isVisibleTo(client)) bottom = std::max(bottom, w->geometry().bottom() + 1);
+  }
+  return bottom;
+}
+
+// A click on an item of a simple combo box's list chooses it as the layer's own list part
+// does (CB_SETCURSEL copies the item into the field, then CBN_SELCHANGE; a double click
+// adds CBN_DBLCLK); placing the cursor in its field sets the field's selection.
+void WireSimpleCombo(HWND h, SimpleComboBox* combo) {
+  QListWidget* list = combo->list();
+  QObject::connect(list, &QListWidget::currentRowChanged, list, [h](int row) {
+    if (Applying() || !IsWindow(h) || row < 0) return;
+    if (SendMessage(h, CB_GETCURSEL, 0, 0) == row) return;
+    SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Notify(h, CBN_SELCHANGE);
+    auto it = Qt6State().windows.find(h);
+    if (it != Qt6State().windows.end()) it->second.dirty |= kChangeControl;  // the field's new text
+    ScheduleFlush();
+    WakeLayer();
+  });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, list, [h] {
+    if (Applying() || !IsWindow(h)) return;
+    Notify(h, CBN_DBLCLK);
+    WakeLayer();
+  });
+  QLineEdit* edit = combo->lineEdit();
+  auto select = [h, edit] {
+    if (Applying() || !IsWindow(h)) return;
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? start + static_cast<int>(edit->selectedText().size()) : start;
+    SendMessage(h, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end))));
+    WakeLayer();
+  };
+  QObject::connect(edit, &QLineEdit::selectionChanged, edit, select);
+  QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [edit, select](int, int) {
+    if (!edit->hasSelectedText()) select();
+  });
+}
+
 }  // namespace
 
 void InstallKeyFilter() {
@@ -163,16 +208,6 @@ void RemoveKeyFilter() {
   if (qApp) qApp->removeEventFilter(s.keyFilter);
   delete s.keyFilter;
   s.keyFilter = nullptr;
-}
-
-// The top of the strip along a frame's bottom that none of its child windows covers.
-int FrameBandTop(const QWidget* client) {
-  int bottom = 0;
-  for (const QObject* o : client->children()) {
-    const auto* w = qobject_cast<const QWidget*>(o);
-    if (w && !w->isWindow() && w->isVisibleTo(client)) bottom = std::max(bottom, w->geometry().bottom() + 1);
-  }
-  return bottom;
 }
 
 void WireFrame(HWND h, FrameWindow* frame) {
@@ -324,6 +359,8 @@ void WireControl(HWND h, QWidget* w) {
       if (StyleOf(h) & LBS_NOTIFY) Notify(h, LBN_DBLCLK);
       WakeLayer();
     });
+  } else if (auto* simple = qobject_cast<SimpleComboBox*>(w)) {
+    WireSimpleCombo(h, simple);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [h](int index) {
       if (Applying() || !IsWindow(h)) return;

@@ -190,6 +190,21 @@ TEST_F(LayerTest, UnscriptedMessageBoxesNeverRetry) {
   EXPECT_EQ(tries, 3);
 }
 
+// A question asked in a loop whose default answer never changes anything (a reset of a dead
+// board) is given its way out once it has been answered by default often enough in a row.
+TEST_F(LayerTest, AnUnscriptedQuestionInALoopGetsItsWayOut) {
+  int asked = 0;
+  while (MessageBox(0, "Emulator is NOT READY!", "Question", MB_YESNOCANCEL) == IDYES && asked < 1000) ++asked;
+  EXPECT_EQ(asked, headless::kMaxRepeatedDefaults);
+  asked = 0;
+  while (MessageBox(0, "Go on?", "Question", MB_YESNO) == IDYES && asked < 1000) ++asked;
+  EXPECT_EQ(asked, headless::kMaxRepeatedDefaults);
+  // A different box in between starts the count again.
+  for (int i = 0; i < 3 * headless::kMaxRepeatedDefaults; ++i) {
+    EXPECT_EQ(MessageBox(0, i % 2 ? "a" : "b", "Question", MB_YESNO), IDYES);
+  }
+}
+
 TEST_F(LayerTest, DestroyOrderAndFocusMessages) {
   HWND parent = MakeWindow();
   HWND a = CreateWindow("Recorder", "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, HMENU{1}, 0, nullptr);
