@@ -4,6 +4,8 @@
 // Deliberately left out: the commands themselves (cmd_*.cpp).
 #include "console/runner.h"
 
+#include "platform/backend.h"
+
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -163,15 +165,18 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
     return true;
   };
   auto previous = platform::headless::Headless().idleSource;
+  auto previousScript = platform::ScriptSource();
   // Commands that arrive while a nested loop waits are that loop's input; it dispatches the
   // messages they cause itself (through its own dialog handling).
   platform::headless::SetIdleSource(next);
+  platform::SetScriptSource(next);
   while (!run.quit && !run.pending.empty()) {
     next();
     if (platform::QuitPending()) break;
     platform::DispatchPendingMessages();
   }
   platform::headless::SetIdleSource(previous);
+  platform::SetScriptSource(previousScript);
   if (!run.pending.empty() && !run.quit) {
     err << "the program quit before these commands ran:";
     for (const std::string& c : run.pending) err << " " << c << ";";
@@ -181,8 +186,9 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
   return run.failed ? 1 : 0;
 }
 
-int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp) {
-  platform::ResetClock(true);
+int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
+             bool virtualClock) {
+  platform::ResetClock(virtualClock);
   platform::SetBackend(nullptr);
   platform::headless::SetEcho(&out);
   if (startUp && !startUp()) {
@@ -196,7 +202,8 @@ int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, co
   return status;
 }
 
-int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp) {
+int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
+                 bool virtualClock) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "korb16: cannot read the batch file " << path << "\n";
@@ -204,7 +211,7 @@ int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, 
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return RunBatch(text.str(), out, err, startUp);
+  return RunBatch(text.str(), out, err, startUp, virtualClock);
 }
 
 }  // namespace console

@@ -35,10 +35,14 @@ platform::HWND FrameWindow();
 // 1 otherwise. "quit" ends the script early.
 int RunScript(const std::string& script, std::ostream& out, std::ostream& err);
 
-// Batch mode: the virtual clock, the headless back end echoing to out, startUp (may be empty)
-// and then the script. A start-up that fails ends with status 1.
-int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp);
+// Batch mode: the headless back end echoing to out, startUp (may be empty) and then the
+// script, on the virtual clock (tests, and KORB16_VIRTUAL_CLOCK for the program) or on wall
+// time (the program's batch runs, where "wait 1000" waits a second while the target runs).
+// A start-up that fails ends with status 1.
+int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
+             bool virtualClock = true);
 // The same for a file; a file that cannot be read gives status 2 with a message on err.
-int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp);
+int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
+                 bool virtualClock = true);
 
 }  // namespace console

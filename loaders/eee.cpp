@@ -289,7 +289,6 @@ int ReadDataPart() {
         if (c == kLetterP) {
           if (!Number(&a) || !Number(&v)) return 6;
           s.loadAddress = v;
-          Trace("ASP section %u, address %lX\n", a, static_cast<unsigned long>(v));
         } else if (c == kLetterW) {
           if (!Number(&a) || !Number(&v)) return 6;
         } else if (c == kLetterG) {
@@ -457,7 +456,12 @@ int ReadExternalPart() {
           Get();
           uint32_t valueIndex = 0, value = 0;
           if (!Number(&valueIndex) || !Number(&value)) return 4;
-          if (symbol) symbols::SetSymbolValue(symbol, value);
+          if (symbol) {
+            symbols::SetSymbolValue(symbol, value);
+            // Only a symbol with a value stays in the database; one without is dropped by
+            // the next create, so it must not be remembered.
+            s.globals[symbolName] = symbol;
+          }
           if (function) symbols::SetFunctionStart(function, value);
         } else {
           Seek(Position() - 1);
@@ -497,9 +501,7 @@ bool ReadModuleHeader(uint32_t parts[8]) {
           order == 0xCC ? 'L' : 'M');
   }
   for (int i = 0; i < 8; ++i) parts[i] = 0;
-  while (s.cont && Peek() == kAS) {
-    Get();
-    if (Get() != kLetterW) return false;
+  while (s.cont && Expect2(kAS, kLetterW)) {
     uint32_t n = 0, v = 0;
     if (!Number(&n) || !Number(&v) || n > 7) return false;
     parts[n] = v;
@@ -516,7 +518,6 @@ int LoadIeee695(std::FILE* file, int mode) {
   s = State{};
   s.file = file;
   s.mode = mode;
-  Loaders().keptOpen = file;
   if (shell::Startup().debug) s.verbose = std::fopen("EEE.dat", "wt");
   symbols::SetStackRegisterName("A6");
   for (int i = 0; i < 16; ++i) symbols::SetRegNameIndex(i, i);
@@ -555,6 +556,8 @@ int LoadIeee695(std::FILE* file, int mode) {
     if (result || !parts[7]) break;
     // The next module follows the module end record.
     if (!Seek(static_cast<long>(parts[7])) || Get() != kME) break;
+    // Modules follow each other; an end record that points back would read them forever.
+    if (Position() <= moduleStart) break;
     moduleStart = Position();
     s.cont = true;
   }

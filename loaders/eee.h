@@ -11,8 +11,9 @@
 namespace loaders {
 
 // 0 when every part was read; 1-7 name the part that failed (ADX 1, environment 2,
-// section 3, external 4, debug 5, data 6, trailer 7). The file stays open: it is handed to
-// the loaders' kept-open slot, which the next load (or ResetLoaders) closes.
+// section 3, external 4, debug 5, data 6, trailer 7). The file stays open: deferred types
+// and class records are read from it while it is the loaders' kept-open file (the load
+// command stores it there; the next load closes it).
 int LoadIeee695(std::FILE* file, int mode);
 
 // The deferred-type completion routine registered with the type table after every load.

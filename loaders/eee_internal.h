@@ -36,6 +36,7 @@ struct State {
   int mode = 2;
   std::FILE* verbose = nullptr;
   ElementHandle module = 0;
+  std::string moduleName;  // the current module's name, as the blocks give it
   ElementHandle global = 0;
   uint32_t loadAddress = 0;
   uint32_t repeat = 1;
@@ -45,6 +46,9 @@ struct State {
   uint32_t sectionSize[21] = {};
   // Class tag symbols of this load by module and name (TY "S", "U", "G").
   std::map<std::pair<ElementHandle, std::string>, ElementHandle> tags;
+  // Symbols of the "_Global" module by name (publics and global variables).
+  std::map<std::string, ElementHandle> globals;
+  int completionDepth = 0;  // nested deferred completions under way
   // The on-demand method walk.
   uint32_t itemsLeft = 0;
 };

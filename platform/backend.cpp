@@ -21,4 +21,19 @@ void SetBackend(Backend* backend) { Installed() = backend; }
 
 bool HeadlessBackendActive() { return &CurrentBackend() == &headless::HeadlessBackend(); }
 
+namespace {
+std::function<bool()>& Source() {
+  static std::function<bool()> source;
+  return source;
+}
+}  // namespace
+
+void SetScriptSource(std::function<bool()> source) { Source() = std::move(source); }
+const std::function<bool()>& ScriptSource() { return Source(); }
+bool RunScriptSource() {
+  // A copy: the command it runs may install another source (a nested script).
+  std::function<bool()> source = Source();
+  return source && source();
+}
+
 }  // namespace platform

@@ -20,6 +20,7 @@
 //
 // Deliberately left out: multiple back ends at once, threads.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -104,6 +105,13 @@ Backend& CurrentBackend();
 void SetBackend(Backend* backend);
 bool HeadlessBackendActive();
 
+// Scripted input for whichever back end runs (the console's commands in a batch run): a
+// back end about to wait for events asks it first and, when it ran something, returns from
+// the wait at once, so a command can open a modal dialog and the next command acts in it.
+void SetScriptSource(std::function<bool()> source);
+const std::function<bool()>& ScriptSource();
+bool RunScriptSource();  // false when there is no source or it had nothing left
+
 }  // namespace platform
 
 // Changes to this interface after it was published (additions only):
@@ -111,3 +119,5 @@ bool HeadlessBackendActive();
 //   PeekMessage when the queue has nothing to give, at most every few milliseconds of wall
 //   time, so a command that pumps with PeekMessage (PumpMessages, PollUserAbort) still sees
 //   the user's input under Qt. PeekMessage calls it whenever its posted queue is empty.
+// - SetScriptSource / RunScriptSource: the console's script for any back end (the headless
+//   back end keeps its own idle source as well).

@@ -2,6 +2,7 @@
 // loop, and the pumps nested loops and back ends use.
 //
 // Deliberately left out: anything that belongs to one module.
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/layer.h"
@@ -66,6 +67,20 @@ int DispatchPendingMessages(int maxMessages) {
 }
 
 void RunFor(uint32_t ms) {
+  // The time passes here, not in the script: a back end's wait must not take the script's
+  // next command while a command waits (headless or Qt, on wall time).
+  struct PauseScript {
+    std::function<bool()> idle = headless::Headless().idleSource;
+    std::function<bool()> script = ScriptSource();
+    PauseScript() {
+      headless::SetIdleSource(nullptr);
+      SetScriptSource(nullptr);
+    }
+    ~PauseScript() {
+      headless::SetIdleSource(idle);
+      SetScriptSource(script);
+    }
+  } pause;
   uint64_t target = ClockNanos() + static_cast<uint64_t>(ms) * 1000000u;
   for (;;) {
     DispatchPendingMessages();

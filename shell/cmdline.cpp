@@ -30,6 +30,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (next(&cmds)) cl.commands.push_back(cmds);
     } else if (a == "--screenshot") {
       next(&cl.screenshot);
+    } else if (a == "--gui") {
+      cl.gui = true;
     } else if (IsDebugCommandLine(a.c_str())) {
       cl.debug = true;
     } else {

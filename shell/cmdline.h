@@ -1,5 +1,6 @@
 // The program's command line. The word "debug" on its own, exactly so, switches on
-// internal diagnostics; the Linux options (--batch FILE, -x COMMANDS, --screenshot FILE)
+// internal diagnostics; the Linux options (--batch FILE, -x COMMANDS, --screenshot FILE,
+// --gui)
 // are separate arguments and leave that flag alone.
 // Deliberately left out: running the batch commands (the console does that).
 #pragma once
@@ -14,6 +15,7 @@ struct CommandLine {
   std::string batchFile;        // --batch FILE
   std::vector<std::string> commands;  // each -x text
   std::string screenshot;       // --screenshot FILE
+  bool gui = false;             // --gui: the batch commands run in the GUI (Qt back end)
   std::vector<std::string> rest;      // anything else, in order
   std::string error;            // an option without its argument
 };

@@ -1,11 +1,14 @@
 // The program's entry point. It reads the Linux options (--batch FILE, -x COMMANDS,
-// --screenshot FILE) and the word "debug" on its own, attaches the simulated emulator board,
+// --screenshot FILE, --gui) and the word "debug" on its own, attaches the simulated emulator board,
 // and then either runs the console's commands on the headless back end (batch modes) or
 // starts the GUI on the Qt back end. Without a display and without QT_QPA_PLATFORM it says
 // how to run offscreen or in batch mode instead of letting Qt abort.
 //
 // Deliberately left out: everything the program does once started (shell/startup.cpp).
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -59,20 +62,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool debug = cl.debug;
-  if (cl.batch) {
+  if (cl.batch && !cl.gui) {
     if (!cl.screenshot.empty()) {
-      std::fprintf(stderr, "korb16: --screenshot needs the GUI; it cannot be combined with --batch or -x\n");
+      std::fprintf(stderr, "korb16: --screenshot needs the GUI: add --gui to run the commands there\n");
       return 2;
     }
     auto startUp = [debug]() { return StartProgram(true, debug); };
+    // Wall time, so that the simulated target runs while a script waits; the virtual clock
+    // makes a run repeatable (the same output every time).
+    const char* clock = std::getenv("KORB16_VIRTUAL_CLOCK");
+    const bool virtualClock = clock && *clock && std::string(clock) != "0";
     int status = 0;
     if (!cl.batchFile.empty()) {
-      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp);
+      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock);
       if (status == 0 && !cl.commands.empty()) {
         status = console::RunScript(JoinCommands(cl.commands), std::cout, std::cerr);
       }
     } else {
-      status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp);
+      status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp, virtualClock);
     }
     shell::FinishShell();
     std::cout.flush();
@@ -86,8 +93,28 @@ int main(int argc, char** argv) {
   }
   platform::qt::QtRunOptions options;
   options.screenshotFile = cl.screenshot;
-  options.program = [debug]() {
-    if (!StartProgram(false, debug)) {
+  if (cl.batch) {
+    // --gui: the same commands, run in the GUI once it waits for input; a command that
+    // opens a modal dialog hands the next commands to that dialog, as in batch mode.
+    std::string script;
+    if (!cl.batchFile.empty()) {
+      std::ifstream in(cl.batchFile, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "korb16: cannot read the batch file %s\n", cl.batchFile.c_str());
+        return 2;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      script = text.str() + "\n";
+    }
+    options.batchCommands = script + JoinCommands(cl.commands);
+    options.batchRunner = [](const std::string& commands) {
+      return console::RunScript(commands, std::cout, std::cerr);
+    };
+  }
+  const bool batch = cl.batch;
+  options.program = [debug, batch]() {
+    if (!StartProgram(batch, debug)) {
       shell::FinishShell();
       return 0;
     }

@@ -3,6 +3,7 @@
 // not built yet).
 #include "shell/startup.h"
 
+#include "loaders/eee.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
 #include "shell/abort_box.h"
@@ -104,6 +105,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
   symbols::InstallSymbolDatabase();
+  loaders::InstallIeee695Reader();
   expr::InstallExpressionDialogs();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;

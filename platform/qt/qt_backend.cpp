@@ -184,6 +184,7 @@ class QtBackend : public Backend {
     s.wake = false;
     Flush();
     if (RunStartActions() || s.wake) return true;
+    if (RunScriptSource()) return true;  // the next console command of a --gui batch run
     const int64_t start = WallMs();
     int64_t limit = timeoutMs;
     if (!s.options.screenshotFile.empty() && !s.screenshotTaken) {

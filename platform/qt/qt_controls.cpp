@@ -1,6 +1,7 @@
 // Control widgets. Texts are the program's 8-bit character set (Latin-1) both ways. List
 // contents are only rebuilt when the item texts differ, so a selection change does not
-// reset the list's scroll position or flicker.
+// reset the list's scroll position or flicker. One-line statics shrink their font rather
+// than wrap when Qt's font is too wide for them.
 // Deliberately left out: owner drawing, tab stops inside list items, and icons in statics.
 #include "platform/qt/qt_controls.h"
 

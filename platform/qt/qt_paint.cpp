@@ -2,7 +2,10 @@
 // the order the layer keeps them (bitmaps, lines) and the caret on top, drawn inverted as
 // the Windows caret was. Bitmaps come from the resources' pixel rows ('.' clear, any other
 // character set). The area outside the surface (a widget larger than the window's client
-// area for a moment) is filled with the surface's last background colour.
+// area for a moment) is filled with the surface's last background colour. A frame's help
+// line is placed from the client's bottom edge, so its row rarely falls on the cell grid:
+// that one row is painted flush with the bottom edge (StatusRowOffset), where it was meant
+// to be, rather than half under the MDI client or half below the edge.
 // Deliberately left out: colour bitmaps (the resources are monochrome) and caret blinking.
 #include "platform/qt/qt_internal.h"
 
@@ -88,6 +91,12 @@ void PaintSurface(HWND hwnd, QPainter& painter, const QRect& dirty, const QSize&
   const int shift = StatusRowOffset(bandTop, widgetSize.height(), ch, &statusRow);
   if (shift != 0 && statusRow < s->rows) {
     const QRect band(0, widgetSize.height() - ch, widgetSize.width(), ch);
+    // What is left of the band above the moved row would show a sliver of the row's old
+    // place (or of the row above): it gets the row's background instead.
+    const QRect gap(0, bandTop, widgetSize.width(), band.top() - bandTop);
+    if (gap.height() > 0 && gap.intersects(dirty) && s->cols > 0) {
+      painter.fillRect(gap, ColorFromRef(s->At(0, statusRow)->bg));
+    }
     if (band.intersects(dirty)) {
       painter.save();
       painter.setClipRect(band);

@@ -1,0 +1,39 @@
+// libFuzzer target for the loaders' LoadIeee695: any input must end cleanly, without reads
+// or writes outside the reader's buffers and without a hang; the deferred types and the C++
+// class readers are driven over what was loaded (see fuzz/README.md).
+// Left out: checks of what was loaded (the unit tests do that).
+#include "fuzz/reader_harness.h"
+#include "loaders/eee.h"
+#include "symbols/lookup.h"
+#include "symbols/modules.h"
+#include "symbols/symbols.h"
+#include "symbols/types.h"
+
+namespace {
+
+int VisitType(symbols::ElementHandle type, void*) {
+  symbols::CompleteType(type);
+  std::string name;
+  loaders::GetCxxBaseClass(symbols::GetTypeExtVal(type), &name);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = (readerharness::StartBoard(), true);
+  (void)started;
+  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
+  if (!file) return 0;
+  loaders::ResetStatistics();
+  loaders::Loaders().keptOpen = file;
+  symbols::PrepareLoad();
+  loaders::LoadIeee695(file, static_cast<int>(size % 3));
+  symbols::FinishLoad();
+  symbols::WalkTypes(VisitType, nullptr);
+  loaders::ResetLoaders();  // closes the kept file
+  symbols::ResetSymbolDatabase();
+  shell::ResetMessages();
+  platform::headless::TakeLog();
+  return 0;
+}

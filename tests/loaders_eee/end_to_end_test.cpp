@@ -1,0 +1,75 @@
+// An IEEE-695 program loaded through the console's load command on the simulated board:
+// the reset vector and code come from the data part; the target then runs to the function
+// and the line of the program counter is the one the line table gives.
+#include <sstream>
+
+#include "console/registry.h"
+#include "loaders/eee.h"
+#include "symbols/lookup.h"
+#include "symbols/symbols.h"
+#include "symbols/types.h"
+#include "tests/loaders/loader_fixture.h"
+#include "tests/loaders_eee/writer.h"
+
+namespace {
+
+using namespace eeewriter;
+
+bool Console(const char* name, const std::vector<std::string>& args, std::string* out) {
+  console::RegisterAllCommands();
+  const console::Command* c = console::FindCommand(name);
+  if (!c) return false;
+  std::ostringstream o, e;
+  console::CommandContext ctx{o, e};
+  const bool ok = c->fn(ctx, args);
+  *out = o.str() + e.str();
+  return ok;
+}
+
+using EeeEndToEndTest = loadertest::LoaderTest;
+
+TEST_F(EeeEndToEndTest, LoadRunToFunctionAndFindItsLine) {
+  loaders::InstallIeee695Reader();
+  Module m;
+  m.name = "demo";
+  // Reset vector: PK 0, PC 0x0200, SP 0x0F00, IZ 0. Then NOPs (0x274C) up to and through main.
+  std::vector<uint8_t> vector = {0x00, 0x00, 0x02, 0x00, 0x0F, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> code;
+  for (int i = 0; i < 32; ++i) {
+    code.push_back(0x27);
+    code.push_back(0x4C);
+  }
+  m.data = Asp(0, 0) + Ld(vector) + Asp(0, 0x200) + Ld(code) + Asg();
+  m.external = Public(1, "_main", 0, 0x210);
+  m.debug = Bb(1, "demo") + Nn(1, "pair") + Struct(256, 'S', 4, {{4, "lo", 0}, {4, "hi", 2}}) + Be() +
+            Bb(3, "demo") + Function(4, "main", 4, 0x210, 0) + Auto(2, "pr", 256, 0xFFFC) + Be({0x23F}) + Be() +
+            Bb(5, "demo.c") + Line(7, 0x200) + Line(12, 0x210) + Line(13, 0x214) + Be();
+  std::string content = File({m});
+  ASSERT_EQ(static_cast<uint8_t>(content[0]), 0xE0);
+  const std::string path = Write("demo.abs", content);
+  std::string out;
+  ASSERT_TRUE(Console("load", {path}, &out)) << out;
+  ASSERT_TRUE(Console("reset", {}, &out)) << out;
+  ASSERT_TRUE(Console("goto", {"210"}, &out)) << out;
+  ASSERT_TRUE(Console("pc", {}, &out)) << out;
+  // The instruction the target stopped before lies in main's first line (0x210-0x213).
+  const size_t next = out.find("next=");
+  ASSERT_NE(next, std::string::npos) << out;
+  const std::string address = out.substr(next + 5, 5);
+  EXPECT_GE(std::stoul(address, nullptr, 16), 0x210u) << out;
+  EXPECT_LT(std::stoul(address, nullptr, 16), 0x214u) << out;
+  ASSERT_TRUE(Console("line", {address}, &out)) << out;
+  EXPECT_NE(out.find(" 12"), std::string::npos) << out;
+  EXPECT_NE(out.find("demo"), std::string::npos) << out;
+  // The local structure's type is completed from the file the load keeps open.
+  symbols::ElementHandle pr = symbols::FindSymbolByName(0x212, "pr");
+  ASSERT_NE(pr, 0u);
+  symbols::ElementHandle type = symbols::GetSymbolType(pr);
+  EXPECT_EQ(symbols::GetTypeClass(type), 8);
+  EXPECT_EQ(symbols::GetTypeValue(type), 4u);
+  // The evaluator reaches the member through the completed type.
+  ASSERT_TRUE(Console("eval", {"pr.hi"}, &out)) << out;
+  EXPECT_EQ(out.rfind("short ", 0), 0u) << out;
+}
+
+}  // namespace
