@@ -360,7 +360,7 @@ bool ReadAtn(const Block& block, long at) {
 
 // NN records set the current name; ATN records are read in the block; nested blocks are
 // allowed by the mask of block types. Returns at BE (consumed) or on an error.
-bool ReadBody(const Block& block, std::initializer_list<int> nested, const char* label, bool lowerHex) {
+bool ReadBody(const Block& block, std::initializer_list<int> nested, const char* label) {
   State& s = St();
   while (s.cont) {
     long at = Position();
@@ -397,7 +397,6 @@ bool ReadBody(const Block& block, std::initializer_list<int> nested, const char*
       if (!ReadBlock(static_cast<int>(type), block)) return false;
       continue;
     }
-    (void)lowerHex;
     Fail(5, "\nBlock type %s, Bad object file, file position %lX.", label, static_cast<unsigned long>(at));
     return false;
   }
@@ -516,7 +515,7 @@ bool ReadFunctionBlock(int type, const Block& parent) {
     }
     if (!ReadAtn(paramBlock, at)) return false;
   }
-  if (!ReadBody(block, {6}, label, true)) return false;
+  if (!ReadBody(block, {6}, label)) return false;
   uint32_t end = 0;
   if (!Number(&end)) return false;
   if (blockHandle)
@@ -553,7 +552,7 @@ bool ReadBlock(int type, const Block& parent) {
       if (!s.module) return false;
       block.scope = s.module;
       block.kind = kMod;
-      return ReadBody(block, {3, 4, 5, 6}, "3", false);
+      return ReadBody(block, {3, 4, 5, 6}, "3");
     }
     case 4: case 6:
       return ReadFunctionBlock(type, parent);
@@ -561,7 +560,7 @@ bool ReadBlock(int type, const Block& parent) {
       if (!Name(&name)) return false;
       SkipOptionals();
       block.scope = s.module;
-      return ReadBody(block, {5}, "5", false);
+      return ReadBody(block, {5}, "5");
     case 10: {
       if (!Name(&name)) return false;
       ElementHandle m = symbols::FindModule(ModuleName(name).c_str());
@@ -573,7 +572,7 @@ bool ReadBlock(int type, const Block& parent) {
       SkipOptionals();
       block.scope = s.module;
       block.kind = kMod;
-      if (!ReadBody(block, {10, 11}, "10", false)) return false;
+      if (!ReadBody(block, {10, 11}, "10")) return false;
       SkipOptionals();
       return s.cont;
     }

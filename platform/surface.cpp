@@ -65,9 +65,12 @@ void PutText(Surface& s, int col, int row, const std::string& text) {
   }
 }
 
-void Blit(Surface& dst, const Surface& src, int col0, int row0) {
-  for (int r = 0; r < src.rows; ++r) {
-    for (int c = 0; c < src.cols; ++c) {
+// Copies at most maxRows rows of src to (col0, row0) of dst.
+void Blit(Surface& dst, const Surface& src, int col0, int row0, int maxRows) {
+  const int rows = std::min(src.rows, maxRows);
+  const int cols = src.cols;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
       const Cell& from = src.cells[static_cast<size_t>(r * src.cols + c)];
       if (!from.ch) continue;  // a cell the child leaves transparent
       if (Cell* d = dst.At(col0 + c, row0 + r)) *d = from;
@@ -100,7 +103,9 @@ Surface ComposeWindowSurface(HWND hwnd) {
     POINT o = ClientOrigin(*k);
     Surface sub = ComposeWindowSurface(*it);
     int col = Div(k->rect.left + o.x, cw);
-    int row = Div(k->rect.top + o.y, ch);
+    // A control lands on the row it mostly covers (a radio button 3.75 rows down belongs to
+    // row 4, not to row 3 with the control above it).
+    int row = caption ? Div(k->rect.top + o.y, ch) : Div(k->rect.top + o.y + ch / 2, ch);
     if (caption && !(k->style & WS_MAXIMIZE)) {
       int capRow = Div(k->rect.top + o.y - 1, ch);
       if (capRow == row) {
@@ -113,7 +118,11 @@ Surface ComposeWindowSurface(HWND hwnd) {
       title.resize(static_cast<size_t>(std::max(0, width)));
       PutText(out, Div(k->rect.left, cw), capRow, title);
     }
-    Blit(out, sub, col, row);
+    // A child covers the rows down to its bottom edge rounded to the nearest row: a control
+    // 18 pixels high owns one row, and the blank rest of its second row must not be pasted
+    // over the control below it.
+    const int maxRows = std::max(1, (k->rect.bottom - row * ch + ch / 2) / ch);
+    Blit(out, sub, col, row, maxRows);
   }
   return out;
 }

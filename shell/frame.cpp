@@ -129,14 +129,7 @@ void PaintHelpLine(HWND frame) {
     RECT r = HelpLineRect(frame);
     HGDIOBJ old = 0;
     if (WindowClasses().displayFont) old = SelectObject(dc, WindowClasses().displayFont);
-    // The one-border line above the help text (a line, so it survives the cell grid).
     int border = GetSystemMetrics(SM_CYBORDER);
-    HPEN pen = CreatePen(PS_SOLID, border, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, r.left, r.top, nullptr);
-    LineTo(dc, r.right, r.top);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
     RECT line = r;
     line.bottom = line.top + border;
     std::string text = f.helpText ? LoadStringText(f.helpText, 255) : std::string();
@@ -147,6 +140,14 @@ void PaintHelpLine(HWND frame) {
     RECT textRect = r;
     textRect.top = line.bottom;
     ExtTextOut(dc, 0, textRect.top, ETO_OPAQUE, &textRect, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    // The one-border line above the help text, drawn after it: text written into the cells a
+    // line crosses removes the line, and the text row may share cells with it.
+    HPEN pen = CreatePen(PS_SOLID, border, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, r.left, r.top, nullptr);
+    LineTo(dc, r.right, r.top);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
     if (old) SelectObject(dc, old);
     f.helpTextPainted = f.helpText;
   }

@@ -109,3 +109,26 @@ TEST_F(PaintTest, RectanglesRulesBitmapsAndTheCaret) {
 
 }  // namespace
 }  // namespace layertest
+
+namespace layertest {
+namespace {
+
+// Controls whose heights are not whole rows (a 9 dialog-unit static is 18 pixels): each
+// shows on the row it mostly covers, and the blank rest of one never hides the next.
+TEST_F(PaintTest, ControlsOfPartRowsKeepTheirOwnRows) {
+  HWND w = MakeWindow(210, 100, WS_POPUP | WS_VISIBLE);
+  CreateWindow("STATIC", "Upper", WS_CHILD | WS_VISIBLE, 0, 0, 70, 18, w, HMENU{1}, 0, nullptr);
+  CreateWindow("STATIC", "Lower", WS_CHILD | WS_VISIBLE, 0, 18, 70, 18, w, HMENU{2}, 0, nullptr);
+  CreateWindow("BUTTON", "Radio", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 40, 140, 20, w, HMENU{3}, 0,
+               nullptr);
+  CreateWindow("BUTTON", "Next", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 60, 140, 20, w, HMENU{4}, 0,
+               nullptr);
+  DispatchPendingMessages();
+  const std::string text = WindowScreenText(w);
+  for (const char* label : {"Upper", "Lower", "Radio", "Next"}) {
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace layertest
