@@ -88,8 +88,8 @@ std::string PlainExtension(const std::string& extension) {
   return !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
 }
 
-std::string DefaultWildcard(const FileSpec& spec) {
-  std::string ext = PlainExtension(spec.extension);
+std::string DefaultWildcard(const FileSpec& request) {
+  std::string ext = PlainExtension(request.extension);
   return ext.empty() ? "*" : "*." + ext;
 }
 
@@ -105,7 +105,7 @@ std::string ListText(HWND dialog, int id, int index) {
 void Refresh(HWND dialog) {
   FileOpenState& s = FileOpen();
   std::vector<std::string> files, dirs;
-  ListDirectory(s.dir, s.wildcard, s.spec ? s.spec->attributes : 0, &files, &dirs);
+  ListDirectory(s.dir, s.wildcard, s.request ? s.request->attributes : 0, &files, &dirs);
   SetDlgItemText(dialog, kPathText, s.dir.c_str());
   SendDlgItemMessage(dialog, kFileList, LB_RESETCONTENT, 0, 0);
   for (const std::string& f : files) {
@@ -212,7 +212,7 @@ bool Accept(HWND dialog) {
     SetDlgItemText(dialog, kNameField, namePart.c_str());
     return false;
   }
-  std::string name = WithDefaultExtension(namePart, s.spec ? s.spec->extension : std::string());
+  std::string name = WithDefaultExtension(namePart, s.request ? s.request->extension : std::string());
   if (s.mode == kFileOpenRead && !Exists(Join(dir, name))) name = CaseInsensitiveMatch(dir, name);
   std::string full = Join(dir, name);
   if (s.mode == kFileOpenRead && !Exists(full)) {
@@ -234,11 +234,11 @@ bool Accept(HWND dialog) {
     EndDialog(dialog, IDCANCEL);
     return true;
   }
-  if (s.spec) {
-    s.spec->file = f;
-    s.spec->path = full;
-    s.spec->directory = dir;
-    s.spec->name = name;
+  if (s.request) {
+    s.request->file = f;
+    s.request->path = full;
+    s.request->directory = dir;
+    s.request->name = name;
   } else {
     std::fclose(f);
   }
@@ -318,12 +318,12 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   FileOpenState& s = FileOpen();
   switch (message) {
     case WM_INITDIALOG: {
-      std::string start = s.spec && !s.spec->directory.empty() ? Resolve(CurrentDirectory(), s.spec->directory)
+      std::string start = s.request && !s.request->directory.empty() ? Resolve(CurrentDirectory(), s.request->directory)
                                                                : CurrentDirectory();
       s.dir = IsDirectory(start) ? start : CurrentDirectory();
-      s.wildcard = s.spec ? DefaultWildcard(*s.spec) : "*";
+      s.wildcard = s.request ? DefaultWildcard(*s.request) : "*";
       std::string initial = s.wildcard;
-      if (s.spec && !s.spec->name.empty()) initial = WithDefaultExtension(s.spec->name, s.spec->extension);
+      if (s.request && !s.request->name.empty()) initial = WithDefaultExtension(s.request->name, s.request->extension);
       SendDlgItemMessage(dialog, kNameField, EM_LIMITTEXT, 128, 0);
       SetDlgItemText(dialog, kNameField, initial.c_str());
       Refresh(dialog);
@@ -362,18 +362,18 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-int OpenFileDialog(HWND parent, FileSpec* spec, int mode) {
-  if (spec == nullptr) return 0;
+int OpenFileDialog(HWND parent, FileSpec* request, int mode) {
+  if (request == nullptr) return 0;
   FileOpenState& s = FileOpen();
   FileOpenState saved = s;  // the dialog may be opened from within another one's use
   s = FileOpenState{};
-  s.spec = spec;
+  s.request = request;
   s.mode = mode;
-  spec->mode = mode;
-  spec->file = nullptr;
+  request->mode = mode;
+  request->file = nullptr;
   int r = DialogBoxParam(Frame().instance, "FILEOPEN", parent, FILEOPENDLGPROC, 0);
   s = saved;
-  return r == IDOK && spec->file != nullptr ? 1 : 0;
+  return r == IDOK && request->file != nullptr ? 1 : 0;
 }
 
 }  // namespace shell

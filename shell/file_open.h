@@ -33,9 +33,9 @@ struct FileSpec {
   std::FILE* file = nullptr;
 };
 
-// Runs the dialog; 1 with spec->file opened for reading (kFileOpenRead) or created for
+// Runs the dialog; 1 with request->file opened for reading (kFileOpenRead) or created for
 // writing (kFileOpenCreate), 0 when the user cancelled.
-int OpenFileDialog(platform::HWND parent, FileSpec* spec, int mode);
+int OpenFileDialog(platform::HWND parent, FileSpec* request, int mode);
 
 bool HasWildcard(const std::string& name);
 // "*" and "?" wildcards, letters compared without regard to case.
@@ -48,7 +48,7 @@ void ListDirectory(const std::string& dir, const std::string& wildcard, unsigned
                    std::vector<std::string>* files, std::vector<std::string>* dirs);
 
 struct FileOpenState {
-  FileSpec* spec = nullptr;
+  FileSpec* request = nullptr;
   int mode = kFileOpenRead;
   std::string dir;       // the dialog's current directory
   std::string wildcard;  // what the file list shows
