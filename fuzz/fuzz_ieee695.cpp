@@ -2,6 +2,7 @@
 // or writes outside the reader's buffers and without a hang; the deferred types and the C++
 // class readers are driven over what was loaded (see fuzz/README.md).
 // Left out: checks of what was loaded (the unit tests do that).
+#include "expr/expr.h"
 #include "fuzz/reader_harness.h"
 #include "loaders/eee.h"
 #include "symbols/lookup.h"
@@ -15,6 +16,13 @@ int VisitType(symbols::ElementHandle type, void*) {
   symbols::CompleteType(type);
   std::string name;
   loaders::GetCxxBaseClass(symbols::GetTypeExtVal(type), &name);
+  expr::CxxHooks& hooks = expr::GetCxxHooks();
+  if (hooks.findMethod && hooks.getBaseClass) {
+    hooks.getBaseClass(type, name.c_str());
+    char method[72];
+    uint32_t h = hooks.findMethod(type, method, 64);
+    for (int n = 0; h && n < 16; ++n) h = hooks.nextMethod(type, h, method, 64);
+  }
   return 1;
 }
 

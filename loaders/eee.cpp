@@ -562,12 +562,16 @@ int LoadIeee695(std::FILE* file, int mode) {
     s.cont = true;
   }
   symbols::SetTypeCompleter(CompleteIeeeType);
+  InstallCxxHooks();
   if (s.verbose) std::fclose(s.verbose);
   s.verbose = nullptr;
   return result;
 }
 
-void InstallIeee695Reader() { SetFormatReader(Format::Ieee695, LoadIeee695); }
+void InstallIeee695Reader() {
+  SetFormatReader(Format::Ieee695, LoadIeee695);
+  eee::InstallCxxHooks();
+}
 
 void ResetIeee695() {
   eee::St() = eee::State{};

@@ -23,13 +23,14 @@ void CompleteIeeeType(uint32_t position, uint32_t typeNumber);
 // value, the class tag symbol's value).
 int GetCxxBaseClass(uint32_t position, std::string* baseName);
 // The caller has positioned the reader at the class record (SeekCxxClass). 1 and the
-// linkage name of the first "m" or "v" specification named name; 0 when none.
+// linkage name of the first "m" or "v" component named name; 0 when none.
 int SeekCxxClass(uint32_t position);
 int FindCxxMethod(const char* name, std::string* linkageName);
 // 1 with the next method; 0 at "s" or the end. start reads the record's head first.
 int NextCxxMethod(int start, std::string* methodName, std::string* linkageName);
 
-// Registers LoadIeee695 with the dispatcher (start-up).
+// Registers LoadIeee695 with the dispatcher and the class readers with the evaluator's
+// C++ hooks (start-up; every load installs the hooks again).
 void InstallIeee695Reader();
 // Forgets the kept file and the per-load reading state (tests).
 void ResetIeee695();

@@ -94,6 +94,9 @@ struct TyRecord {
 // Reads a TY record from its head on. false on a malformed record.
 bool ReadTy(TyRecord* ty);
 
+// Hands the C++ class readers to the expression evaluator.
+void InstallCxxHooks();
+
 // Parts.
 int ReadDebugPart();
 std::string CleanName(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "loaders/eee.h"
 #include "loaders/eee_internal.h"
+#include "expr/expr.h"
 #include "loaders/load_state.h"
 #include "symbols/functions.h"
 #include "symbols/symbols.h"
@@ -198,9 +199,9 @@ bool Head() {
   return true;
 }
 
-// One specification: 'b' (base), 'm'/'v' (method) with their names, 'p' for one passed
+// One component of a class record: 'b' (base), 'm'/'v' (method) with their names, 'p' for one passed
 // over, 0 at "s", an unknown identifier, a short record or the end.
-int Spec(std::string* first, std::string* second) {
+int Component(std::string* first, std::string* second) {
   State& s = St();
   uint32_t& left = s.itemsLeft;
   uint32_t id = 0, v = 0;
@@ -237,7 +238,56 @@ int Spec(std::string* first, std::string* second) {
   }
 }
 
+// The evaluator's hooks. A class type carries its class record's position as its
+// extended value; a method is named by the file position just after its specification, so
+// the next one is found by walking the record again past that point.
+uint32_t HookBaseClass(uint32_t classType, const char* baseName) {
+  uint32_t position = symbols::GetTypeExtVal(classType);
+  if (!FileActive() || !position || !baseName) return 0;
+  bool found = false;
+  {
+    SavedReader saved;
+    uint32_t walk = St().itemsLeft;
+    if (Seek(static_cast<long>(position)) && Head()) {
+      std::string a, b;
+      for (int k; !found && (k = Component(&a, &b)) != 0;) found = k == 'b' && a == baseName;
+    }
+    St().itemsLeft = walk;
+  }
+  ElementHandle tag = found ? FindTag(0, baseName) : 0;
+  return tag ? symbols::GetSymbolType(tag) : 0;
+}
+
+uint32_t HookNextMethod(uint32_t classType, uint32_t method, char* name, int size) {
+  uint32_t position = symbols::GetTypeExtVal(classType);
+  if (!FileActive() || !position || !name || size <= 0) return 0;
+  SavedReader saved;
+  uint32_t result = 0;
+  std::string m, l;
+  if (SeekCxxClass(position)) {
+    for (int start = 1; NextCxxMethod(start, &m, &l); start = 0) {
+      uint32_t here = static_cast<uint32_t>(Position());
+      if (here > method) {
+        std::snprintf(name, static_cast<size_t>(size), "%s", m.c_str());
+        result = here;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+uint32_t HookFindMethod(uint32_t classType, char* name, int size) { return HookNextMethod(classType, 0, name, size); }
+
 }  // namespace
+
+void InstallCxxHooks() {
+  expr::CxxHooks& hooks = expr::GetCxxHooks();
+  hooks.getBaseClass = HookBaseClass;
+  hooks.findMethod = HookFindMethod;
+  hooks.nextMethod = HookNextMethod;
+}
+
 }  // namespace eee
 
 void CompleteIeeeType(uint32_t position, uint32_t typeNumber) {
@@ -274,7 +324,7 @@ int GetCxxBaseClass(uint32_t position, std::string* baseName) {
   int result = 0;
   if (Seek(static_cast<long>(position)) && Head()) {
     std::string a, b;
-    for (int k; (k = Spec(&a, &b)) != 0;) {
+    for (int k; (k = Component(&a, &b)) != 0;) {
       if (k == 'b') {
         *baseName = a;
         result = 1;
@@ -291,7 +341,7 @@ int NextCxxMethod(int start, std::string* methodName, std::string* linkageName) 
   if (!FileActive()) return 0;
   if (start && !Head()) return 0;
   std::string a, b;
-  for (int k; (k = Spec(&a, &b)) != 0;) {
+  for (int k; (k = Component(&a, &b)) != 0;) {
     if (k == 'm') {
       *methodName = a;
       *linkageName = b;

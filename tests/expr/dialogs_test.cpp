@@ -7,15 +7,18 @@
 #include <sstream>
 
 #include "console/runner.h"
+#include "cpu16/asm.h"
 #include "expr/dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/headless.h"
+#include "platform/layer.h"
 #include "platform/messages.h"
 #include "run/breakpoint_dialog.h"
 #include "run/breakpoints.h"
 #include "run/run_control.h"
 #include "shell/frame.h"
+#include "target/register_model.h"
 #include "symbols/frames.h"
 #include "tests/expr/expr_fixture.h"
 #include "views/program_window.h"
@@ -145,6 +148,40 @@ TEST_F(DialogsTest, BreakpointAtCommandTakesAnExpression) {
   ASSERT_TRUE(run::RunMenuCommand(shell::Frame().frame, 681, 0));
   EXPECT_EQ(run::IsBreakpointAt(0x420, 0), 1);
   EXPECT_NE(run::BreakpointLine(0).find("#main#26"), std::string::npos) << run::BreakpointLine(0);
+}
+
+TEST_F(DialogsTest, GoToAsksTheAddressDialogAndRunsTheTargetThere) {
+  // NOPs from the PC on, then a branch to itself, so only the go-to stops the run at 0x420.
+  for (uint32_t a = 0x400; a < 0x440; a += 2) PutRam(a, {0x27, 0x4C});
+  std::string hex;
+  ASSERT_TRUE(cpu16::Assemble(0x440, "BRA $440", hex));
+  uint32_t a = 0x440;
+  for (uint8_t b : cpu16::AsmHexToBytes(hex)) board->ram[a++] = b;
+  std::string shown;
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    char caption[64] = "";
+    platform::GetWindowText(d, caption, sizeof caption);
+    shown = caption;
+    platform::SetDlgItemText(d, expr::kAddressCombo, "nosuch+");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);  // refused, stays open
+    platform::SetDlgItemText(d, expr::kAddressCombo, "#26");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("key Ctrl+F9\n", out, err), 0) << err.str();
+  EXPECT_EQ(shown, "Address");
+  EXPECT_EQ(platform::ModalDialogDepth(), 0);
+  platform::RunFor(300);
+  target::EnsureRegistersRead();
+  EXPECT_EQ(target::GetPC(), 0x420u);
+  EXPECT_TRUE(target::TargetInBdm());
+  EXPECT_EQ(board->ram[0x420], 0x27);  // the temporary breakpoint is gone again
+  EXPECT_EQ(board->ram[0x421], 0x4C);
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "[Error] Invalid address expression, please retry");
 }
 
 }  // namespace

@@ -196,10 +196,17 @@ TEST_F(ExprTest, AddressExpressionsFollowTheCPreference) {
 }  // namespace
 }  // namespace exprtest
 
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "console/registry.h"
 #include "console/runner.h"
+#include "platform/dialog.h"
+#include "platform/globalmem.h"
+#include "platform/headless.h"
+#include "platform/window.h"
+#include "shell/frame.h"
 
 namespace exprtest {
 namespace {
@@ -221,11 +228,63 @@ TEST_F(ExprTest, ConsoleCommands) {
   EXPECT_EQ(out.str(), "char [8] 0x2040 (size 8) \"a b\"\nchar [8] 0x2040 (size 8) \"a b\"\n");
   EXPECT_EQ(RunCommand("eval", {"a", "=", "i", "+", "1"}), "int 6 (0x6)\n");
   EXPECT_EQ(Word(0x203C), 6);
-  EXPECT_EQ(RunCommand("eval", {"&&x"}), "unary && not allowed after unary &&\n");
+  EXPECT_EQ(RunCommand("eval", {"&&x"}), "[Error] unary && not allowed after unary &&\n");
   EXPECT_EQ(RunCommand("inspect", {"pt"}),
             "struct point 2000(size 4) \n 0: x\tint 1 (0x1)\n 2: y\tint 2 (0x2)\n");
   EXPECT_EQ(RunCommand("addr", {"#25"}), "420\n");
   EXPECT_EQ(RunCommand("addr", {"nosuch+"}), "invalid\n");
+}
+
+// The texts of a history block, most recent first.
+std::vector<std::string> HistoryTexts(int kind) {
+  std::vector<std::string> texts;
+  platform::HGLOBAL list = expr::HistoryList(kind);
+  const char* p = list ? static_cast<const char*>(platform::GlobalLock(list)) : nullptr;
+  for (; p && *p; p += std::strlen(p) + 1) texts.push_back(p);
+  if (p) platform::GlobalUnlock(list);
+  return texts;
+}
+
+TEST_F(ExprTest, ConsoleEvalAndInspectGoThroughTheDialogs) {
+  struct Case {
+    std::string script;
+    std::string out;
+    int status;
+  };
+  // 150 characters (105 in full) of which the dialog reads 128: "i" and blanks.
+  const std::string cut = "eval i" + std::string(127, ' ') + "+(100" + std::string(16, ' ') + ")";
+  const Case cases[] = {
+      {cut, "int 5 (0x5)\n", 0},
+      {"inspect i" + std::string(123, ' ') + "+0", "int \n5 (0x5)\n", 0},  // 126 characters pass
+      {"inspect i" + std::string(124, ' ') + "+0", "[Error] Expression exceeds 127 characters\n", 1},
+      {"eval nosuch", "[Error] invalid symbol name or invalid constant\n", 1},
+      {"inspect &&x", "[Error] unary && not allowed after unary &&\n", 1},
+      {"eval i / 0\neval i", "[Error] divided by 0 with / operator\nint 5 (0x5)\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::ostringstream out, err;
+    EXPECT_EQ(console::RunScript(c.script, out, err), c.status) << err.str();
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(platform::ModalDialogDepth(), 0);  // closed again
+    EXPECT_TRUE(platform::IsWindowEnabled(shell::Frame().frame));
+  }
+}
+
+TEST_F(ExprTest, ConsoleEvalKeepsTheDialogsHistory) {
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("eval i\neval a = 2\neval nosuch\ninspect pt\n", out, err), 1);
+  EXPECT_EQ(HistoryTexts(expr::kHistoryEvaluate), (std::vector<std::string>{"a = 2", "i"}));
+  EXPECT_EQ(HistoryTexts(expr::kHistoryInspect), (std::vector<std::string>{"pt"}));
+  EXPECT_EQ(Word(0x203C), 2);
+}
+
+TEST_F(ExprTest, ConsoleErrorBoxIsPrintedOnceWhenTheRunEchoesBoxes) {
+  std::ostringstream out, err;
+  platform::headless::SetEcho(&out);
+  EXPECT_EQ(console::RunScript("eval &&x\n", out, err), 1);
+  platform::headless::SetEcho(nullptr);
+  EXPECT_EQ(out.str(), "[Error] unary && not allowed after unary &&\n");
 }
 
 }  // namespace

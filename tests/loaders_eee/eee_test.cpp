@@ -3,6 +3,7 @@
 // C++ class readers, and damaged files that must end cleanly.
 #include <cstring>
 
+#include "expr/expr.h"
 #include "loaders/eee.h"
 #include "loaders/load_state.h"
 #include "symbols/functions.h"
@@ -263,6 +264,16 @@ TEST_F(EeeTest, CxxClassRecordsAndTheOnDemandReaders) {
   char file[80];
   symbols::GetModuleFile(symbols::FindModule("cls"), file, sizeof file);
   EXPECT_STREQ(file, "cls.cpp");
+
+  // The evaluator's hooks: the base class by name and the method walk.
+  expr::CxxHooks& hooks = expr::GetCxxHooks();
+  ASSERT_NE(hooks.getBaseClass, nullptr);
+  EXPECT_EQ(hooks.getBaseClass(type, "Base"), symbols::GetSymbolType(baseTag));
+  EXPECT_EQ(hooks.getBaseClass(type, "Other"), 0u);
+  char name[72];
+  std::vector<std::string> walked;
+  for (uint32_t h = hooks.findMethod(type, name, 64); h; h = hooks.nextMethod(type, h, name, 64)) walked.push_back(name);
+  EXPECT_EQ(walked, (std::vector<std::string>{"get", "put"}));
 }
 
 TEST_F(EeeTest, RefusedAtnRecordsAndBlockErrors) {

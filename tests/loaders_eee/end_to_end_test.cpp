@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "console/registry.h"
+#include "expr/expr.h"
 #include "loaders/eee.h"
 #include "symbols/lookup.h"
 #include "symbols/symbols.h"
@@ -68,8 +69,10 @@ TEST_F(EeeEndToEndTest, LoadRunToFunctionAndFindItsLine) {
   EXPECT_EQ(symbols::GetTypeClass(type), 8);
   EXPECT_EQ(symbols::GetTypeValue(type), 4u);
   // The evaluator reaches the member through the completed type.
-  ASSERT_TRUE(Console("eval", {"pr.hi"}, &out)) << out;
-  EXPECT_EQ(out.rfind("short ", 0), 0u) << out;
+  char value[256] = "";
+  expr::EvalExpression(0, "pr.hi", expr::kModeEvaluate, value);
+  EXPECT_FALSE(expr::ExprFailed()) << value;
+  EXPECT_EQ(std::string(value).rfind("short ", 0), 0u) << value;
 }
 
 }  // namespace

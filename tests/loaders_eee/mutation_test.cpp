@@ -1,6 +1,7 @@
 // Damaged IEEE-695 files: a fixed sequence of byte mutations of a complete fixture (code,
 // publics, blocks, lines, types and a C++ class) is loaded, every type is then completed
 // and the class readers are asked; each run must end without a crash or a hang.
+#include "expr/expr.h"
 #include "loaders/eee.h"
 #include "loaders/load_state.h"
 #include "symbols/lookup.h"
@@ -63,6 +64,13 @@ TEST_F(EeeMutationTest, MutatedFixturesEndCleanly) {
       symbols::ElementHandle s = symbols::FindSymbolByName(0x1005, name);
       if (!s) continue;
       symbols::ElementHandle t = symbols::GetSymbolType(s);
+      expr::CxxHooks& hooks = expr::GetCxxHooks();
+      if (t && hooks.getBaseClass) {
+        hooks.getBaseClass(t, "B");
+        char name[72];
+        uint32_t h = hooks.findMethod(t, name, 64);
+        for (int n = 0; h && n < 20; ++n) h = hooks.nextMethod(t, h, name, 64);
+      }
       for (int depth = 0; t && depth < 8; ++depth) {
         std::string base;
         loaders::GetCxxBaseClass(symbols::GetTypeExtVal(t), &base);
