@@ -81,10 +81,6 @@ platform::LRESULT DriverProc(HWND hwnd, platform::UINT message, platform::WPARAM
   if (WindowText(dialog) != run->caption) return 0;
   run->done = true;
   run->work(dialog);
-  // A dialog that refused Cancel would keep the script's next commands for itself.
-  if (platform::IsWindow(dialog) && platform::ModalDialogDepth() > run->depth &&
-      platform::ModalDialogAt(platform::ModalDialogDepth() - 1) == dialog)
-    platform::EndDialog(dialog, platform::IDCANCEL);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "loaders/load_command.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -176,10 +177,17 @@ int LoadCommand(platform::HWND window, int what, int eeprom, int reload, const c
   if (!file) {
     if (path.empty()) return 0;
     file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-      shell::ErrorBox("Can't open file %s", path.c_str());
-      return 0;
-    }
+  }
+  // A directory opens for reading on this system but yields no bytes, so the dispatcher
+  // would call it an unknown format; it is a file that cannot be opened.
+  struct stat info;
+  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) {
+    shell::ErrorBox("Can't open file %s", path.c_str());
+    return 0;
   }
   if (eeprom) {
     std::fclose(file);

@@ -1,6 +1,7 @@
 // The code save (save_code.h). Reads go to program memory; a short read is reported,
 // the chip selects are offered for a restore, and the read is tried again, at most three
-// times, after which the save ends without a report (the partial file stays).
+// times, after which the save ends without a report (the partial file stays). The abort
+// box is polled only while it is open: short saves have none.
 // Deliberately left out: address expressions beyond hexadecimal numbers in the dialog
 // (the fields take what the "Address" dialog takes until the evaluator is wired in).
 #include "loaders/save_code.h"
@@ -139,7 +140,9 @@ long WriteSRecordFile(HWND window, const char* fileName, uint32_t start, uint32_
   uint64_t done = 0;
   for (unsigned record = 0; done < length; ++record) {
     const uint32_t address = static_cast<uint32_t>(start + done);
-    if (record % 128 == 0) {
+    // Without a box there is no button to press, and a poll would only drop the queued
+    // input and read back an abort left over from the last boxed operation.
+    if (withBox && record % 128 == 0) {
       char text[32];
       std::snprintf(text, sizeof text, "Addr %lX", static_cast<unsigned long>(address));
       if (shell::PollUserAbort(text)) {

@@ -207,6 +207,7 @@ TEST_F(ExprTest, AddressExpressionsFollowTheCPreference) {
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "shell/frame.h"
+#include "target/hardware_config.h"
 
 namespace exprtest {
 namespace {
@@ -277,6 +278,27 @@ TEST_F(ExprTest, ConsoleEvalKeepsTheDialogsHistory) {
   EXPECT_EQ(HistoryTexts(expr::kHistoryEvaluate), (std::vector<std::string>{"a = 2", "i"}));
   EXPECT_EQ(HistoryTexts(expr::kHistoryInspect), (std::vector<std::string>{"pt"}));
   EXPECT_EQ(Word(0x203C), 2);
+}
+
+TEST_F(ExprTest, ConsoleEvalLeavesOtherInputAloneAndSaysWhenNoDialogOpens) {
+  std::string seen;
+  platform::headless::QueueIdleAction([&] {
+    platform::HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    char caption[64] = "";
+    platform::GetWindowText(d, caption, sizeof caption);
+    seen = caption;
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0);
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("eval i\nkey Ctrl+I\n", out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "int 5 (0x5)\n");
+  EXPECT_EQ(seen, "Inspect");  // the action waited for the dialog it was meant for
+  target::HardwareConfig().bgndEnabled = false;  // the frame refuses the command
+  std::ostringstream out2, err2;
+  EXPECT_EQ(console::RunScript("eval i\n", out2, err2), 1);
+  EXPECT_EQ(err2.str(), "eval: the Evaluate dialog cannot be opened now\n");
+  EXPECT_EQ(platform::ModalDialogDepth(), 0);
 }
 
 TEST_F(ExprTest, ConsoleErrorBoxIsPrintedOnceWhenTheRunEchoesBoxes) {

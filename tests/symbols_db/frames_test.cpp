@@ -75,6 +75,34 @@ TEST_F(FramesTest, CallerReturnAddressNeedsAPlausibleCallerFrame) {
   EXPECT_EQ(symbols::GetCallerReturnAddress(0x900, &result), 0);  // no function there
 }
 
+TEST_F(FramesTest, GoToReturnAddressRunsBackToTheCaller) {
+  // main calls sub, which keeps the caller's Z below the stacked return and points Z at its
+  // frame: old frame pointer at offset 0 (its low word), return address at offset 4.
+  uint32_t a = 0x500;
+  for (const char* line : {"JSR $540", "NOP", "NOP", "NOP", "BRA $50A"}) a = Asm(a, line);
+  a = 0x540;
+  for (const char* line : {"PSHM Z", "TSZ", "AIZ #$FE", "NOP", "NOP", "PULM Z", "RTS"}) a = Asm(a, line);
+  SetPc(0x500);
+  target::SetRegister("Z", 0x7FFE, 0, 0);  // main's own frame, above sub's
+  ASSERT_EQ(run::GoToAddress(1, 0x548), 0);
+  Run(300);
+  ASSERT_EQ(Pc(), 0x548u);
+  uint32_t ret = 0;
+  ASSERT_EQ(symbols::GetCallerReturnAddress(Pc(), &ret), 1);
+  Boxes();
+
+  run::GoToReturnAddress();
+  Run(300);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(run::GetEmulatorState(), run::kStateReady);
+  EXPECT_EQ(Pc(), ret);
+  EXPECT_EQ(Pc(), 0x504u) << "the instruction after the call";
+  EXPECT_FALSE(run::RunControl().gotoPending);
+  EXPECT_FALSE(run::Breakpoints().flags & run::kBpTempPlanted);
+  EXPECT_EQ(target::GetPlantedOpcodeCount(), 0);
+  for (uint32_t w = 0x500; w < 0x550; w += 2) EXPECT_NE(Word(w), 0x37A6) << std::hex << w;
+}
+
 TEST_F(FramesTest, CallStackListsFunctionsUpToMainWithTheirParameters) {
   PutLong(0x7000, 0x00007100);
   PutLong(0x7004, 0x00000510);
