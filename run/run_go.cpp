@@ -171,7 +171,10 @@ int GoToAddress(int armTrace, uint32_t address) {
 void GoToReturnAddress() {
   uint32_t address = 0;
   if (GetCallerReturnAddress(ReadPc(), &address)) {
-    GoToAddress(1, address);
+    // A call stacks the address after it + 2 and RTS steps back by 2, so the caller goes on
+    // 2 bytes below the stacked value; a breakpoint on the stacked value itself would stop
+    // an instruction late, or sit in the operand of a longer instruction and never stop.
+    GoToAddress(1, (address - 2) & 0xFFFFFu);
   } else {
     shell::MessageBoxCaption("Attention", "Unable to find return address");
   }

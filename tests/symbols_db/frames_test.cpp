@@ -1,6 +1,6 @@
 // Frames read from target memory on the simulated board: the caller's frame pointer and
-// return address at the function's offsets, the 8192-byte plausibility window, and the
-// call-stack list.
+// return address at the function's offsets, the 8192-byte plausibility window, the
+// call-stack list, and run control's run back to the caller on a real call.
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "symbols/frames.h"
@@ -77,9 +77,11 @@ TEST_F(FramesTest, CallerReturnAddressNeedsAPlausibleCallerFrame) {
 
 TEST_F(FramesTest, GoToReturnAddressRunsBackToTheCaller) {
   // main calls sub, which keeps the caller's Z below the stacked return and points Z at its
-  // frame: old frame pointer at offset 0 (its low word), return address at offset 4.
+  // frame: old frame pointer at offset 0 (its low word), return address at offset 4. The
+  // call is followed by a 4-byte instruction, so a breakpoint 2 bytes off would sit in its
+  // operand.
   uint32_t a = 0x500;
-  for (const char* line : {"JSR $540", "NOP", "NOP", "NOP", "BRA $50A"}) a = Asm(a, line);
+  for (const char* line : {"JSR $540", "LDD #$1234", "NOP", "BRA $50A"}) a = Asm(a, line);
   a = 0x540;
   for (const char* line : {"PSHM Z", "TSZ", "AIZ #$FE", "NOP", "NOP", "PULM Z", "RTS"}) a = Asm(a, line);
   SetPc(0x500);
@@ -89,14 +91,15 @@ TEST_F(FramesTest, GoToReturnAddressRunsBackToTheCaller) {
   ASSERT_EQ(Pc(), 0x548u);
   uint32_t ret = 0;
   ASSERT_EQ(symbols::GetCallerReturnAddress(Pc(), &ret), 1);
+  EXPECT_EQ(ret, 0x506u);  // what the call stacked: the address after it + 2
   Boxes();
 
   run::GoToReturnAddress();
   Run(300);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(run::GetEmulatorState(), run::kStateReady);
-  EXPECT_EQ(Pc(), ret);
-  EXPECT_EQ(Pc(), 0x504u) << "the instruction after the call";
+  EXPECT_EQ(Pc(), 0x504u);  // on the instruction after the call, not yet run
+  EXPECT_EQ(Word(0x506), 0x1234);
   EXPECT_FALSE(run::RunControl().gotoPending);
   EXPECT_FALSE(run::Breakpoints().flags & run::kBpTempPlanted);
   EXPECT_EQ(target::GetPlantedOpcodeCount(), 0);
