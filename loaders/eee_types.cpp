@@ -239,7 +239,7 @@ int Component(std::string* first, std::string* second) {
 }
 
 // The evaluator's hooks. A class type carries its class record's position as its
-// extended value; a method is named by the file position just after its specification, so
+// extended value; a method is named by the file position just after its component entry, so
 // the next one is found by walking the record again past that point.
 uint32_t HookBaseClass(uint32_t classType, const char* baseName) {
   uint32_t position = symbols::GetTypeExtVal(classType);

@@ -301,7 +301,7 @@ TEST_F(EeeTest, RefusedAtnRecordsAndBlockErrors) {
       {Bb(3, "m") + Function(4, "f", 0, 0, 0) + ClassRecord({Value('T'), Value('k'), NameItem("C")}) + Be({1}) + Be(),
        "unknown type class for c++ record"},
       {Bb(3, "m") + Function(4, "f", 0, 0, 0) + ClassRecord({Value('T'), Value('h'), NameItem("C"), Value('#')}) + Be({1}) + Be(),
-       "unknown component spec record id-code"},
+       "record id-code, file position"},
   };
   for (const Case& c : cases) {
     Module m;
