@@ -428,7 +428,9 @@ int ReadStandardSymbols() {
     Record r;
     r.number = n;
     if (raw[0] == 0 && raw[1] == 0 && raw[2] == 0 && raw[3] == 0) {
-      if (!StringAt(U32(raw + 4), kNameLimit, &r.name)) {
+      // Offset 0 lies on the table's length word: the record has no name.
+      const uint32_t offset = U32(raw + 4);
+      if (offset && !StringAt(offset, kNameLimit, &r.name)) {
         Message("Load symbols failed");
         return 1;
       }

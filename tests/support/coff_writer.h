@@ -73,6 +73,10 @@ class Coff {
     r[17] = aux ? 1 : 0;
     return Add(r, aux);
   }
+  uint32_t Symbol(const std::string& name, uint32_t value, uint16_t type, int storage, const Raw& aux,
+                  int16_t section = 1) {
+    return Symbol(name, value, type, storage, &aux, section);
+  }
   // A record with a chosen number of auxiliary entries that follow it (all empty).
   uint32_t SymbolWithAuxCount(const std::string& name, int storage, int auxCount) {
     Raw r{};
