@@ -244,9 +244,8 @@ LRESULT OnCommand(HWND window, MemoryWindowState& st, WPARAM wParam, LPARAM lPar
     case 641: case 764: {
       if (shadow && id == 764) return 0;
       char text[128] = "";
-      uint32_t address = 0;
       if (shell::GetWindowExpression(window, shell::kExprAddr, text, sizeof text)) {
-        ShowAddressExpression(window, text, &address);
+        ShowAddressExpression(window, text, nullptr);
       }
       return 0;
     }
@@ -261,10 +260,8 @@ LRESULT OnCommand(HWND window, MemoryWindowState& st, WPARAM wParam, LPARAM lPar
       Repaint(window);
       return 0;
     }
-    case 664: {
-      uint32_t address = 0;
-      return ShowAddressExpression(window, reinterpret_cast<const char*>(lParam), &address);
-    }
+    case 664:
+      return ShowAddressExpression(window, reinterpret_cast<const char*>(lParam), nullptr);
     case 665: {
       if (shadow || lParam == 0) return 0;
       uint8_t code = 0;
@@ -300,6 +297,18 @@ LRESULT OnCommand(HWND window, MemoryWindowState& st, WPARAM wParam, LPARAM lPar
 
 LRESULT MemoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool shadow) {
   HLOCAL destroyed = message == WM_DESTROY ? shell::GetChildDataBlock(window) : 0;
+  // Only an address expression that works becomes the saved one ("Original address" and the
+  // layout): the shared handler stores every text, so a failing one is taken back.
+  if (message == WM_COMMAND && CommandId(wParam) == 664) {
+    char before[128] = "";
+    int had = shell::GetWindowExpression(window, shell::kExprAddr, before, sizeof before);
+    shell::ChildWindowCommon(window, message, wParam, lParam);
+    Locked locked(window);
+    if (locked.get() == nullptr) return 0;
+    LRESULT shown = OnCommand(window, *locked.get(), wParam, lParam);
+    if (!shown) shell::SetWindowExpression(window, shell::kExprAddr, had ? before : "");
+    return shown;
+  }
   LRESULT common = shell::ChildWindowCommon(window, message, wParam, lParam);
   if (common != -1 && common != -2) return common;
   if (message == WM_CREATE) return OnCreate(window, shadow);
