@@ -1,6 +1,6 @@
 // The stand-ins of program_hooks.h: nothing happens, nothing is found, and name lookup is
-// reported as on; the breakpoint and run-control slots go to run control, the search and
-// selection dialogs to the memory commands.
+// reported as on; the breakpoint and run-control slots go to run control, the function
+// lookups to the symbol database, the search and selection dialogs to the memory commands.
 #include "views/program_hooks.h"
 
 #include <cctype>
@@ -9,6 +9,7 @@
 
 #include "run/breakpoints.h"
 #include "run/run_control.h"
+#include "symbols/functions.h"
 #include "target/register_model.h"
 #include "views/memory_commands.h"
 
@@ -18,8 +19,14 @@ namespace {
 
 void NoSwitch(int) {}
 int LookupAlwaysOn(int) { return 1; }
-bool NoFunction(const char*, uint32_t*) { return false; }
-uint32_t NoStart(uint32_t) { return 0; }
+// Function lookups go to the symbol database.
+bool FunctionByName(const char* name, uint32_t* address) {
+  symbols::ElementHandle f = name ? symbols::FindFunctionByName(name) : 0;
+  if (!f) return false;
+  *address = symbols::GetFunctionStart(f);
+  return true;
+}
+uint32_t FunctionStart(uint32_t function) { return function ? symbols::GetFunctionStart(function) : 0; }
 
 bool HexAddress(const char* text, uint32_t* address) {
   if (text == nullptr) return false;
@@ -57,7 +64,7 @@ void SourceMode(int on) { run::SetSourceMode(on); }
 
 ProgramHooks StandIns() {
   return ProgramHooks{ToggleAt, BreakpointAt, NewPc, RunToCursor, UnreadablePc, SourceMode,
-                      NoSwitch, LookupAlwaysOn, NoFunction, NoStart, HexAddress, NoAssemble,
+                      NoSwitch, LookupAlwaysOn, FunctionByName, FunctionStart, HexAddress, NoAssemble,
                       Search, RepeatSearch, ModuleDialog, FunctionDialog, NoNewAddress};
 }
 
