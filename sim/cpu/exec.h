@@ -203,8 +203,11 @@ inline void SetB(Cpu16& c, uint8_t v) {
     c.r.d = uint16_t((c.r.d & 0xFF00) | v);
 }
 
-// Stack: a word push stores at SK:SP and SK:SP + 1, then SK:SP - 2 (20-bit); a pull is the
-// mirror image. Bytes move SK:SP by one.
+// Stack: SK:SP points at the next free word. A word push stores at SK:SP and SK:SP + 1,
+// then SK:SP - 2 (20-bit); a pull is the mirror image. A byte push goes into the higher
+// byte of the free word (SK:SP + 1) and leaves SK:SP one lower; a byte pull reads the
+// byte the last push stored (SK:SP + 2) and leaves SK:SP one higher, so byte and word
+// traffic share one layout and SP may end up odd.
 [[gnu::always_inline]] inline void Push16(Cpu16& c, uint16_t v) {
   uint32_t s = SP20(c);
   Wr16(c, s, v);
@@ -217,21 +220,24 @@ inline void SetB(Cpu16& c, uint8_t v) {
 }
 inline void Push8(Cpu16& c, uint8_t v) {
   uint32_t s = SP20(c);
-  Wr8(c, s, v);
+  Wr8(c, (s + 1) & kAddrMask, v);
   SetSP20(c, (s - 1) & kAddrMask);
 }
 inline uint8_t Pull8(Cpu16& c) {
-  uint32_t s = (SP20(c) + 1) & kAddrMask;
-  SetSP20(c, s);
-  return Rd8(c, s);
+  uint32_t s = SP20(c);
+  uint8_t v = Rd8(c, (s + 2) & kAddrMask);
+  SetSP20(c, (s + 1) & kAddrMask);
+  return v;
 }
 
-// Program counter with PK kept in step. A change of flow empties the prefetch queue.
+// Program counter with PK kept in step. A change of flow empties the prefetch queue. The
+// CPU has no odd program addresses: bit 0 of every new PC is dropped (an odd branch
+// offset, jump address, stacked return address or vector rounds down).
 // A change of bank asks the run loop to look: its fast path knows where the current bank
 // ends and would otherwise miss the end of the new one. (The old PC is compared rather
 // than PK, which RTI has already taken from the stack.)
 inline void SetPc(Cpu16& c, uint32_t pc) {
-  pc &= kAddrMask;
+  pc &= kAddrMask & ~1u;
   if (((pc ^ c.r.pc) >> 16) != 0) [[unlikely]]
     RaiseAttention(c);
   c.r.pc = pc;

@@ -33,11 +33,11 @@ void OpMovIxp(Cpu16& c, Ex& x) {
   SetX20(c, (xa + Sext8(x.ib[1])) & kAddrMask);
 }
 
-// MOVB/MOVW 0x37FE/0x37FF: the second address word is the source, the first the
-// destination (the order the instruction is written in: MOVB source,destination).
+// MOVB/MOVW 0x37FE/0x37FF: the first address word after the opcode is the source, the
+// second the destination, both in the EK bank.
 template <bool Word>
 void OpMovExt(Cpu16& c, Ex& x) {
-  uint32_t dst = ExtAddr(c, x.ib + 2), src = ExtAddr(c, x.ib + 4);
+  uint32_t src = ExtAddr(c, x.ib + 2), dst = ExtAddr(c, x.ib + 4);
   if constexpr (Word) {
     uint16_t v = Rd16(c, src);
     Wr16(c, dst, v);
