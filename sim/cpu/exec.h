@@ -218,6 +218,32 @@ inline void SetB(Cpu16& c, uint8_t v) {
   SetSP20(c, s);
   return Rd16(c, s);
 }
+// Calls and returns move two words at a time: one check for the pair when both lie in
+// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update.
+[[gnu::always_inline]] inline void Push16Pair(Cpu16& c, uint16_t first, uint16_t second) {
+  uint32_t s = SP20(c);
+  uint32_t low = s - 2;
+  if (low < s && s + 1 < c.dataLimit) [[likely]] {
+    SetRamWord(c.bus.ram + s, first);
+    SetRamWord(c.bus.ram + low, second);
+  } else {
+    Wr16(c, s, first);
+    Wr16(c, low & kAddrMask, second);
+  }
+  SetSP20(c, (s - 4) & kAddrMask);
+}
+// Pulls two words: the one pushed last comes back in *first.
+[[gnu::always_inline]] inline void Pull16Pair(Cpu16& c, uint16_t* first, uint16_t* second) {
+  uint32_t s = SP20(c);
+  if (s + 5 < c.dataLimit) [[likely]] {
+    *first = RamWord(c.bus.ram + s + 2);
+    *second = RamWord(c.bus.ram + s + 4);
+  } else {
+    *first = Rd16(c, (s + 2) & kAddrMask);
+    *second = Rd16(c, (s + 4) & kAddrMask);
+  }
+  SetSP20(c, (s + 4) & kAddrMask);
+}
 inline void Push8(Cpu16& c, uint8_t v) {
   uint32_t s = SP20(c);
   Wr8(c, (s + 1) & kAddrMask, v);
@@ -245,16 +271,22 @@ inline void SetPc(Cpu16& c, uint32_t pc) {
   c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
 }
 
-// Condition codes. Inside a run N and Z are kept as results (Cpu16::nzN, nzZ) and the
-// N and Z bits of r.ccr mean nothing; every reader of the whole register goes through Ccr
-// and every writer through SetCcr. LoadNZ and StoreNZ move them in and out of r.ccr at
-// the edges of CpuStep and CpuRun.
+// Condition codes. Inside a run N, Z, V and C are kept as results (Cpu16::nzN, nzZ, cfV,
+// cfC) and those bits of r.ccr mean nothing; every reader of the whole register goes
+// through Ccr and every writer through SetCcr. LoadNZ and StoreNZ move them in and out of
+// r.ccr at the edges of CpuStep and CpuRun. Most results are never looked at, so storing
+// them is cheaper than working out the flag bits each time.
+constexpr uint32_t kCfC = 0x10000;     // C in cfC
+constexpr uint32_t kCfV = 0x80000000;  // V in cfV
 inline uint16_t Ccr(const Cpu16& c) {
-  return uint16_t((c.r.ccr & ~(kN | kZ)) | (int32_t(c.nzN) < 0 ? kN : 0) | (c.nzZ == 0 ? kZ : 0));
+  return uint16_t((c.r.ccr & ~(kN | kZ | kV | kC)) | (int32_t(c.nzN) < 0 ? kN : 0) |
+                  (c.nzZ == 0 ? kZ : 0) | ((c.cfV >> 22) & kV) | ((c.cfC >> 8) & kC));
 }
 inline void LoadNZ(Cpu16& c) {
   c.nzN = (c.r.ccr & kN) ? 0x80000000u : 0;
   c.nzZ = (c.r.ccr & kZ) ? 0 : 1;
+  c.cfC = (c.r.ccr & kC) ? kCfC : 0;
+  c.cfV = (c.r.ccr & kV) ? kCfV : 0;
 }
 inline void StoreNZ(Cpu16& c) { c.r.ccr = Ccr(c); }
 inline void SetCcr(Cpu16& c, uint16_t v) {
@@ -263,6 +295,8 @@ inline void SetCcr(Cpu16& c, uint16_t v) {
 }
 inline bool FlagN(const Cpu16& c) { return int32_t(c.nzN) < 0; }
 inline bool FlagZ(const Cpu16& c) { return c.nzZ == 0; }
+inline bool FlagC(const Cpu16& c) { return c.cfC & kCfC; }
+inline bool FlagV(const Cpu16& c) { return int32_t(c.cfV) < 0; }
 // N and Z of an 8- or 16-bit result: shifted so its sign is bit 31 and nothing else is left.
 [[gnu::always_inline]] inline void SetNZ8(Cpu16& c, uint32_t r) {
   uint32_t v = r << 24;
@@ -279,7 +313,9 @@ inline bool FlagZ(const Cpu16& c) { return c.nzZ == 0; }
 [[gnu::always_inline]] inline void Flags(Cpu16& c, uint16_t mask, uint16_t bits) {
   if (mask & kN) c.nzN = (bits & kN) ? 0x80000000u : 0;
   if (mask & kZ) c.nzZ = (bits & kZ) ? 0 : 1;
-  mask &= uint16_t(~(kN | kZ));
+  if (mask & kC) c.cfC = (bits & kC) ? kCfC : 0;
+  if (mask & kV) c.cfV = (bits & kV) ? kCfV : 0;
+  mask &= uint16_t(~(kN | kZ | kV | kC));
   if (mask) c.r.ccr = uint16_t((c.r.ccr & ~mask) | (bits & mask));
 }
 inline uint16_t NZ8(uint32_t r) {
@@ -288,56 +324,47 @@ inline uint16_t NZ8(uint32_t r) {
 inline uint16_t NZ16(uint32_t r) {
   return uint16_t(((r & 0x8000) ? kN : 0) | ((r & 0xFFFF) == 0 ? kZ : 0));
 }
-inline unsigned CarryIn(const Cpu16& c) { return (c.r.ccr & kC) ? 1 : 0; }
+inline unsigned CarryIn(const Cpu16& c) { return (c.cfC >> 16) & 1; }
 
+// Additions and subtractions of 8- and 16-bit values (a and b hold no higher bits): the
+// carry or borrow out is bit 8 or 16 of the 32-bit result, the overflow the sign bit of
+// the usual xor terms; both are stored shifted to the places Ccr reads them from.
 inline uint8_t Add8(Cpu16& c, uint32_t a, uint32_t b, unsigned cin, bool half) {
   uint32_t r = a + b + cin;
-  uint16_t f = 0;
-  if (r & 0x100) f |= kC;
-  if ((a ^ r) & (b ^ r) & 0x80) f |= kV;
-  uint16_t m = kV | kC;
-  if (half) {
-    m |= kH;
-    if ((a ^ b ^ r) & 0x10) f |= kH;
-  }
+  c.cfC = r << 8;
+  c.cfV = ((a ^ r) & (b ^ r)) << 24;
+  if (half) Flags(c, kH, ((a ^ b ^ r) & 0x10) ? kH : 0);
   SetNZ8(c, r);
-  Flags(c, m, f);
   return uint8_t(r);
 }
 inline uint8_t Sub8(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = 0;
-  if (r & 0x100) f |= kC;
-  if ((a ^ b) & (a ^ r) & 0x80) f |= kV;
+  c.cfC = r << 8;
+  c.cfV = ((a ^ b) & (a ^ r)) << 24;
   SetNZ8(c, r);
-  Flags(c, kV | kC, f);
   return uint8_t(r);
 }
 inline uint16_t Add16(Cpu16& c, uint32_t a, uint32_t b, unsigned cin) {
   uint32_t r = a + b + cin;
-  uint16_t f = 0;
-  if (r & 0x10000) f |= kC;
-  if ((a ^ r) & (b ^ r) & 0x8000) f |= kV;
+  c.cfC = r;
+  c.cfV = ((a ^ r) & (b ^ r)) << 16;
   SetNZ16(c, r);
-  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
 inline uint16_t Sub16(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = 0;
-  if (r & 0x10000) f |= kC;
-  if ((a ^ b) & (a ^ r) & 0x8000) f |= kV;
+  c.cfC = r;
+  c.cfV = ((a ^ b) & (a ^ r)) << 16;
   SetNZ16(c, r);
-  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
 inline void Logic8(Cpu16& c, uint32_t r) {
   SetNZ8(c, r);
-  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+  c.cfV = 0;
 }
 inline void Logic16(Cpu16& c, uint32_t r) {
   SetNZ16(c, r);
-  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+  c.cfV = 0;
 }
 
 inline void StoreOp8(Cpu16& c, const Ex& x, uint8_t v) {

@@ -249,7 +249,7 @@ void OpSXT(Cpu16& c, Ex&) {
 void OpDAA(Cpu16& c, Ex&) {
   uint32_t a = A(c);
   uint32_t fix = 0;
-  bool carry = c.r.ccr & kC;  // C and H are kept in r.ccr itself
+  bool carry = FlagC(c);  // H is kept in r.ccr itself, C is not
   if ((c.r.ccr & kH) || (a & 0x0F) > 9) fix |= 0x06;
   if (carry || a > 0x99 || ((a & 0xF0) > 0x80 && (a & 0x0F) > 9)) {
     fix |= 0x60;
