@@ -85,11 +85,9 @@ inline void RaiseAttention(Cpu16& c) {
 // Memory. c.dataLimit is the fast RAM window, or 0 while a bus-cycle listener is set, so
 // one compare decides between plain RAM and the watched path (memory.cpp), which goes
 // through the callbacks outside the window and reports every access to the listener.
-uint8_t WatchedRead8(Cpu16& c, uint32_t a);
-uint16_t WatchedRead16(Cpu16& c, uint32_t a);
-void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v);
-void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v);
-void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size, bool write, bool program);
+// The bytes outside the fast window, through the callbacks (memory.cpp).
+uint8_t BusRead8(Cpu16& c, uint32_t a);
+void BusWrite8(Cpu16& c, uint32_t a, uint8_t v);
 // The fast window, never beyond the 1 MB address space (so accesses wrap at its top).
 inline uint32_t FastWindow(const Cpu16& c) {
   return c.bus.fastLimit < kAddrMask + 1 ? c.bus.fastLimit : kAddrMask + 1;
@@ -113,6 +111,45 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 [[gnu::always_inline]] inline void SetRamWord(uint8_t* p, uint16_t v) {
   v = __builtin_bswap16(v);
   __builtin_memcpy(p, &v, 2);
+}
+
+// Tells the listener (which must be set) about one bus cycle.
+[[gnu::always_inline]] inline void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size,
+                                               bool write, bool program) {
+  c.bus.busCycle(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program});
+}
+// The watched path: plain RAM straight, the rest through the callbacks, and the listener
+// told about each access. Inline, since with a listener every data access comes here.
+[[gnu::always_inline]] inline uint8_t WatchedRead8(Cpu16& c, uint32_t a) {
+  a &= kAddrMask;
+  uint8_t v = a < c.bus.fastLimit ? c.bus.ram[a] : BusRead8(c, a);
+  if (c.bus.busCycle) ReportCycle(c, a, v, 1, false, false);
+  return v;
+}
+[[gnu::always_inline]] inline uint16_t WatchedRead16(Cpu16& c, uint32_t a) {
+  a &= kAddrMask;
+  uint16_t v = a + 1 < c.bus.fastLimit ? RamWord(c.bus.ram + a)
+                                       : uint16_t(BusRead8(c, a) << 8 | BusRead8(c, a + 1));
+  if (c.bus.busCycle) ReportCycle(c, a, v, 2, false, false);
+  return v;
+}
+[[gnu::always_inline]] inline void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v) {
+  a &= kAddrMask;
+  if (a < c.bus.fastLimit)
+    c.bus.ram[a] = v;
+  else
+    BusWrite8(c, a, v);
+  if (c.bus.busCycle) ReportCycle(c, a, v, 1, true, false);
+}
+[[gnu::always_inline]] inline void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v) {
+  a &= kAddrMask;
+  if (a + 1 < c.bus.fastLimit) {
+    SetRamWord(c.bus.ram + a, v);
+  } else {
+    BusWrite8(c, a, uint8_t(v >> 8));
+    BusWrite8(c, a + 1, uint8_t(v));
+  }
+  if (c.bus.busCycle) ReportCycle(c, a, v, 2, true, false);
 }
 
 [[gnu::always_inline]] inline uint8_t Rd8(Cpu16& c, uint32_t a) {
