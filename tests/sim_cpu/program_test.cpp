@@ -324,4 +324,28 @@ TEST(CpuBus, BreakRaisedDuringABusCallback) {
   EXPECT_EQ(b.cpu.instructions, 1u);
 }
 
+// The listener itself may raise the break line (a trace trigger does): the run stops at the
+// next instruction boundary, and the listener has seen the same cycles as single steps.
+TEST(CpuBus, ListenerCanRaiseTheBreakLine) {
+  Board b(0x100000, true);
+  b.Put(0x2000, {0x37, 0xFA, 0x30, 0x00,  // STD $3000
+                 0x27, 0x4C, 0x27, 0x4C, 0x27, 0x4C});
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.bus.busCycle = [](void* ctx, const sim::BusCycle& c) {
+    auto* board = static_cast<Board*>(ctx);
+    board->cycles.push_back(c);
+    if (c.write && c.address == 0x3000) board->cpu.breakRequest = true;
+  };
+  sim::CpuRun(b.cpu, 1000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x2004u);
+  EXPECT_EQ(b.cpu.instructions, 1u);
+  // Three prefetch words, then the write.
+  ASSERT_EQ(b.cycles.size(), 4u);
+  EXPECT_TRUE(b.cycles[0].program);
+  EXPECT_EQ(b.cycles[2].address, 0x2004u);
+  EXPECT_TRUE(b.cycles[3].write);
+  EXPECT_EQ(b.cycles[3].size, 2);
+}
+
 }  // namespace
