@@ -40,6 +40,10 @@ namespace {
 constexpr int kHelpButton = 998;
 constexpr int kHelpTopic = 1030;
 
+// The rows as they were before the dialog read the chip: Cancel puts them back, so the
+// user's values are not replaced by what the chip happened to hold.
+target::ChipSelectRow g_rowsAtOpening[target::kChipSelectRows];
+
 std::string Text(HWND dialog, int id) {
   char buffer[128] = "";
   GetDlgItemText(dialog, id, buffer, sizeof buffer);
@@ -272,7 +276,7 @@ void Command(HWND dialog, WPARAM wParam) {
         return;
       }
       const bool portChanged = applied == 2;
-      if (portChanged && target::LoopbackTest() != 1) {
+      if (portChanged && target::LoopbackTest() != (target::kBoardKind == target::kBoardBdmOnly ? 1 : 0)) {
         ErrorBox("Hardware / software version conflict");
         return;
       }
@@ -305,7 +309,10 @@ void Command(HWND dialog, WPARAM wParam) {
       EndDialog(dialog, IDOK);
       return;
     }
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return;
+    case IDCANCEL:
+      for (int i = 0; i < target::kChipSelectRows; ++i) c.rows[i] = g_rowsAtOpening[i];
+      EndDialog(dialog, IDCANCEL);
+      return;
     case kHelpButton: ShowHelp(dialog, kHelpTopic); return;
     default: return;
   }
@@ -326,6 +333,7 @@ bool SetupCommand(HWND frame, WPARAM, LPARAM) {
 BOOL HDWCONFIGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      for (int i = 0; i < target::kChipSelectRows; ++i) g_rowsAtOpening[i] = target::HardwareConfig().rows[i];
       if (run::EnsureReady()) ReadChipRegisters();
       Fill(dialog);
       return TRUE;
@@ -337,7 +345,10 @@ BOOL HDWCONFIGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 int HardwareDialog(HWND frame) {
   const int result = DialogBoxParam(Frame().instance, "HdwConfig", frame, HDWCONFIGDLGPROC, 0);
   if (result == IDOK) {
-    PostMessage(frame, WM_COMMAND, 559, 0);
+    // "Reset and Break" is one of the commands the frame ignores while background mode is
+    // disabled, so with the box unchecked the chip is reset into running here instead.
+    if (target::BgndEnabled()) PostMessage(frame, WM_COMMAND, 559, 0);
+    else run::ResetChip(1, 0);
     return 1;
   }
   if (result == IDCANCEL) return 1;
