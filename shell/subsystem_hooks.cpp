@@ -13,6 +13,7 @@
 #include "target/eeprom.h"
 #include "target/hardware_config.h"
 #include "target/misc_setup.h"
+#include "views/memory_window.h"
 
 namespace shell {
 
@@ -34,6 +35,10 @@ int LoadHardwareConfiguration() {
   target::InstallHardwareConfigHooks();
   target::InstallMiscSetupHooks();
   target::InstallEepromProgrammer();
+  // The memory window's shadow pokes go through the setup's poke queue.
+  views::SetQueuePokeHook([](uint32_t address, uint32_t value, int size) {
+    return target::queuePoke(address, value, static_cast<uint8_t>(size));
+  });
   const int ok = target::LoadHardwareConfig();
   SelectPortAccess();
   ApplyChipToSimulatedBoard();
