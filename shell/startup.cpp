@@ -20,6 +20,7 @@
 #include "shell/polling.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
+#include "shell/hardware_dialog.h"
 #include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/text_helpers.h"
@@ -105,6 +106,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   }
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
+  InstallHardwareCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
   loaders::InstallObjectReaders();
