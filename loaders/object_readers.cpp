@@ -1,8 +1,9 @@
-// Registers the readers of the Intel OMF and COFF formats with the dispatcher.
+// Registers the readers of the Intel OMF, COFF and Cosmic formats with the dispatcher.
 // Deliberately left out: anything that reads a file.
 #include "loaders/object_readers.h"
 
 #include "loaders/coff.h"
+#include "loaders/cosmic.h"
 #include "loaders/omf.h"
 
 namespace loaders {
@@ -10,6 +11,7 @@ namespace loaders {
 void InstallObjectReaders() {
   InstallOmfReader();
   InstallCoffReader();
+  InstallCosmicReader();
 }
 
 }  // namespace loaders
