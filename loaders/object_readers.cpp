@@ -1,10 +1,11 @@
-// Registers the readers of the Intel OMF, COFF and Cosmic formats with the dispatcher.
+// Registers the readers of the Intel OMF, COFF, Cosmic and SDSI formats with the dispatcher.
 // Deliberately left out: anything that reads a file.
 #include "loaders/object_readers.h"
 
 #include "loaders/coff.h"
 #include "loaders/cosmic.h"
 #include "loaders/omf.h"
+#include "loaders/sdsi.h"
 
 namespace loaders {
 
@@ -12,6 +13,7 @@ void InstallObjectReaders() {
   InstallOmfReader();
   InstallCoffReader();
   InstallCosmicReader();
+  InstallSdsiReader();
 }
 
 }  // namespace loaders
