@@ -289,8 +289,9 @@ ElementHandle Structure(int typeClass, uint32_t listOffset, int depth, bool* fai
   }
   ElementHandle t = symbols::CreateType(kStructBase + listOffset, "");
   if (!t) return 0;
-  // A list already read (another symbol of the same structure) is not read again.
-  if (symbols::GetTypeClass(t) == typeClass && symbols::GetTypeMember(t)) return t;
+  // A list already read or being read (another symbol of the same structure, or a member
+  // that contains it) is not read again.
+  if (symbols::GetTypeClass(t) == typeClass) return t;
   symbols::SetTypeClass(t, typeClass);
   if (depth >= kMaxMemberDepth) return t;
   ElementHandle previous = 0;

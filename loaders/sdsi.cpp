@@ -272,7 +272,8 @@ int ReadSymbols(std::FILE* file, const Header& h) {
         if (!Variable(rd, r, false)) return 1;
         break;
       case kPlaceholder:
-        symbols::CreateTypeAt(static_cast<uint32_t>(r.position) + kTypeOffset, static_cast<uint32_t>(r.position));
+        if (!symbols::FindType(static_cast<uint32_t>(r.position) + kTypeOffset))
+          symbols::CreateTypeAt(static_cast<uint32_t>(r.position) + kTypeOffset, static_cast<uint32_t>(r.position));
         break;
       case kStruct:
       case kUnion:

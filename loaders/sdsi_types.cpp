@@ -77,7 +77,10 @@ ElementHandle Base(const Record& r, bool* ok) {
     case 6: return BaseNumbered(7);
     case 7: case 8: return BaseNumbered(8);
     case 9: case 10: case 12: {
-      ElementHandle t = symbols::CreateTypeAt(r.a + kTypeOffset, r.a);
+      // A type registered before keeps its state: registering it again would make a
+      // completed description be read once more.
+      ElementHandle t = symbols::FindType(r.a + kTypeOffset);
+      if (!t) t = symbols::CreateTypeAt(r.a + kTypeOffset, r.a);
       CompleteNow(t);
       return t;
     }
