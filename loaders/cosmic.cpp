@@ -11,7 +11,9 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/expr.h"
@@ -60,6 +62,10 @@ struct State {
   std::vector<ModuleRef> modules;  // in line-table order
   std::vector<uint8_t> debug;      // the debug section's contents
   long debugPosition = 0;
+  // The functions of this load by module and name: the database's own search by name is
+  // linear, and the line table and the debug section ask for every function more than once.
+  std::map<std::pair<ElementHandle, std::string>, ElementHandle> functions;
+  std::map<std::string, ElementHandle> moduleNames;
   // Frame analysis of the function being read.
   bool frameKnown = false;
   int32_t frameSize = 0;
@@ -114,14 +120,41 @@ std::string ModuleName(const std::string& fileName, const char* separators) {
   return name;
 }
 
+// The line table names a module in every entry; the database's search by name is linear.
 ElementHandle FindOrCreateModule(const std::string& name) {
+  auto& known = St().moduleNames;
+  auto it = known.find(name);
+  if (it != known.end()) return it->second;
   ElementHandle m = symbols::FindModule(name.c_str());
-  return m ? m : symbols::CreateModule(name.c_str());
+  if (!m) m = symbols::CreateModule(name.c_str());
+  if (m) known[name] = m;
+  return m;
+}
+
+// Every function the database holds before this load (a load that does not clear the
+// table finds them again by name).
+void KnowExistingFunctions() {
+  auto& known = St().functions;
+  for (ElementHandle m = symbols::GetFirstModule(); m; m = symbols::NextElement(m))
+    for (ElementHandle f = symbols::GetFirstFunction(m); f; f = symbols::NextElement(f)) {
+      char name[80] = {};
+      symbols::GetFunctionName(f, name, sizeof name);
+      known.emplace(std::make_pair(m, std::string(name)), f);
+    }
+}
+
+ElementHandle FindFunction(ElementHandle module, const std::string& name) {
+  auto& known = St().functions;
+  auto it = known.find({module, name});
+  return it != known.end() ? it->second : 0;
 }
 
 ElementHandle FindOrCreateFunction(ElementHandle module, const std::string& name) {
-  ElementHandle f = symbols::GetFunction(module, name.c_str());
-  return f ? f : symbols::CreateFunction(module, name.c_str());
+  ElementHandle f = FindFunction(module, name);
+  if (f) return f;
+  f = symbols::CreateFunction(module, name.c_str());
+  if (f) St().functions[{module, name}] = f;
+  return f;
 }
 
 // ------------------------------------------------------------------ code
@@ -492,7 +525,7 @@ int ReadFunctionBlocks(ElementHandle module, uint32_t offset) {
     std::string name;
     if (!Debug32(offset, &nameOffset) || !Debug32(offset + 4, &next) || !DebugText(nameOffset, 127, &name, nullptr))
       return ReadError(10);
-    ElementHandle function = symbols::GetFunction(module, name.c_str());
+    ElementHandle function = FindFunction(module, name);
     if (!function) return Fail("Object file error. Function was not defined in debug section.");
     AnalysePrologue(symbols::GetFunctionStart(function));
     ElementHandle firstParam = 0;
@@ -605,6 +638,7 @@ int Load(int mode) {
   if (mode != kModeSymbols)
     if (int r = WriteCode()) return r;
   if (mode == kModeCode) return 0;
+  KnowExistingFunctions();
   if (int r = ReadLineTable(static_cast<long>(linePosition), lineCount)) return r;
   if (int r = ReadDebugSection()) return r;
   if (lowPosition)
