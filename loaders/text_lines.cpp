@@ -2,6 +2,9 @@
 // Deliberately left out: any interpretation of the line.
 #include "loaders/text_lines.h"
 
+#include <cstdint>
+#include <stdio.h>
+
 namespace loaders {
 
 int ReadTextLine(std::FILE* file, char* buffer, size_t limit) {
@@ -9,7 +12,8 @@ int ReadTextLine(std::FILE* file, char* buffer, size_t limit) {
   bool any = false;
   bool cut = false;
   int c;
-  while ((c = std::fgetc(file)) != EOF) {
+  // One thread reads the file: the unlocked read saves a lock per character.
+  while ((c = getc_unlocked(file)) != EOF) {
     any = true;
     if (c == '\n') break;
     if (c == 0) cut = true;
@@ -24,11 +28,21 @@ int ReadTextLine(std::FILE* file, char* buffer, size_t limit) {
   return static_cast<int>(n);
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+namespace {
+struct HexTable {
+  int8_t value[256];
+  constexpr HexTable() : value{} {
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+      value['A' + i] = static_cast<int8_t>(10 + i);
+      value['a' + i] = static_cast<int8_t>(10 + i);
+    }
+  }
+};
+constexpr HexTable kHex;
+}  // namespace
+
+int HexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
 }  // namespace loaders

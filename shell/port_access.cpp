@@ -22,7 +22,11 @@ int SelectPortAccess() {
     return 1;
   }
   std::string error;
-  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) return 1;
+  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) {
+    // The halt polls count status reads: measure them on the real board.
+    target::CalibrateDelay();
+    return 1;
+  }
   ErrorBox("%s\nThe simulated emulator board is used instead.", error.c_str());
   sim::AttachSimulatedBoard(port);
   return 0;

@@ -45,7 +45,6 @@
 
 #include <bit>
 
-#include "platform/clock.h"
 
 namespace sim::board_detail {
 namespace {
@@ -133,7 +132,7 @@ void StartCycles(EmulatorBoard& b, int cycles, bool ok) {
     return;
   }
   s.phase = BdmPhase::Busy;
-  s.accessEnd = platform::ClockNanos() + static_cast<uint64_t>(cycles) * b.config.accessNanos;
+  s.accessEnd = b.lastNanos + static_cast<uint64_t>(cycles) * b.config.accessNanos;
 }
 
 uint32_t DataAddress(uint16_t high, uint16_t low) { return static_cast<uint32_t>(high & 0xF) << 16 | low; }
@@ -318,6 +317,7 @@ void UnshiftAnswer(EmulatorBoard& board, const BdmAnswer& answer) {
 }
 
 void ProcessFrame(EmulatorBoard& board, uint32_t frame) {
+  ++board.frameCount;
   if (board.frameLog.size() < kFrameLogLimit) board.frameLog.push_back(frame);
   BdmTargetState& s = board.bdm;
   if (!CpuListening(board)) {
@@ -370,6 +370,37 @@ void FinishAccess(EmulatorBoard& board, uint64_t now) {
   }
   for (int i = 0; i < s.pendingCount; ++i) Queue(s, s.pending[i]);
   s.pendingCount = 0;
+}
+
+inline void FinishIfBusy(EmulatorBoard& b) {
+  if (b.bdm.phase == BdmPhase::Busy) FinishAccess(b, b.lastNanos);
+}
+
+// One frame taken ahead of the ports (board_frames.cpp), at the bus times the port-by-port
+// exchange reaches the target: write +6, polls, read +6, write +7 (high byte), polls, read
+// +7, write +7 (low byte), polls, read +7. It lives here so the target side inlines.
+uint32_t ShiftFrameAhead(EmulatorBoard& b, uint64_t access, uint64_t shift, uint32_t frame) {
+  ShifterState& sh = b.shifter;
+  const uint64_t start = b.lastNanos;
+  if (b.faults.faultDelayFrames) --b.faults.faultDelayFrames;
+  b.lastNanos = start + access;
+  FinishIfBusy(b);
+  bool fromQueue = false;
+  sh.out = NextAnswer(b, &fromQueue);
+  sh.outFromQueue = fromQueue;
+  sh.frameControl = static_cast<uint8_t>(frame >> 16 & 1);
+  sh.frameData = static_cast<uint16_t>(frame);
+  sh.lost = false;
+  sh.slow = false;
+  b.lastNanos = start + 2 * shift + access;  // the write of the low byte
+  FinishIfBusy(b);
+  sh.busyUntil = b.lastNanos + b.config.shiftNanos;
+  sh.lastIn = static_cast<uint8_t>(sh.out.data);
+  sh.position = 0;
+  ProcessFrame(b, frame & 0x1FFFF);
+  b.lastNanos = start + 3 * shift;
+  FinishIfBusy(b);
+  return static_cast<uint32_t>(sh.out.status) << 16 | sh.out.data;
 }
 
 void AbortBdm(EmulatorBoard& board) {

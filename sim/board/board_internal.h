@@ -11,6 +11,9 @@ void ProcessFrame(EmulatorBoard& board, uint32_t frame);
 void FinishAccess(EmulatorBoard& board, uint64_t now);
 void AbortBdm(EmulatorBoard& board);  // link reset or chip reset: parser idle, queue empty
 bool TargetBusy(const EmulatorBoard& board);
+// One frame with its three shifts of shift nanoseconds each (write, polls, read) starting at
+// the board's present, the port accesses access apart; returns the answer shifted out.
+uint32_t ShiftFrameAhead(EmulatorBoard& board, uint64_t access, uint64_t shift, uint32_t frame);
 
 // Memory and modules (board_memory.cpp).
 void ResetModules(EmulatorBoard& board);
