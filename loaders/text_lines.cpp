@@ -2,7 +2,6 @@
 // Deliberately left out: any interpretation of the line.
 #include "loaders/text_lines.h"
 
-#include <cstdint>
 #include <stdio.h>
 
 namespace loaders {
@@ -27,22 +26,5 @@ int ReadTextLine(std::FILE* file, char* buffer, size_t limit) {
   buffer[n] = '\0';
   return static_cast<int>(n);
 }
-
-namespace {
-struct HexTable {
-  int8_t value[256];
-  constexpr HexTable() : value{} {
-    for (int i = 0; i < 256; ++i) value[i] = -1;
-    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-      value['A' + i] = static_cast<int8_t>(10 + i);
-      value['a' + i] = static_cast<int8_t>(10 + i);
-    }
-  }
-};
-constexpr HexTable kHex;
-}  // namespace
-
-int HexValue(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
 
 }  // namespace loaders

@@ -78,6 +78,11 @@ uint32_t EmulatorBoard::ShiftFrames(uint32_t* steps, uint32_t count, uint32_t sh
       steps[done] = 0;
     } else {
       if (!FrameCertain(*this, t)) break;
+      // A whole memory write goes in one piece; every other frame one by one.
+      if (count - done >= 4 && WriteCommandAhead(*this, t.access, t.shift, steps + done)) {
+        done += 3;
+        continue;
+      }
       steps[done] = ShiftFrameAhead(*this, t.access, t.shift, steps[done]);
     }
   }
