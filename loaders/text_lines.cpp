@@ -8,20 +8,18 @@ namespace loaders {
 
 int ReadTextLine(std::FILE* file, char* buffer, size_t limit) {
   size_t n = 0;
-  bool any = false;
-  bool cut = false;
-  int c;
-  // One thread reads the file: the unlocked read saves a lock per character.
-  while ((c = getc_unlocked(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (c == 0) cut = true;
-    if (!cut && n < limit) buffer[n++] = static_cast<char>(c);
-  }
-  if (!any) {
+  int c = getc_unlocked(file);  // one thread reads the file: no lock per character
+  if (c == EOF) {
     buffer[0] = '\0';
     return -1;
   }
+  // The kept part: up to the limit, a NUL or the line break.
+  while (c != EOF && c != '\n' && c != 0 && n < limit) {
+    buffer[n++] = static_cast<char>(c);
+    c = getc_unlocked(file);
+  }
+  // The rest of the line is read and dropped.
+  while (c != EOF && c != '\n') c = getc_unlocked(file);
   if (n > 0 && buffer[n - 1] == '\r') --n;
   buffer[n] = '\0';
   return static_cast<int>(n);
