@@ -17,6 +17,7 @@
 #include "symbols/modules.h"
 #include "symbols/symbols.h"
 #include "symbols/types.h"
+#include "target/register_model.h"
 
 namespace loaders {
 namespace eee {
@@ -618,7 +619,9 @@ int LoadIeee695(std::FILE* file, int mode) {
   s.file = file;
   s.mode = mode;
   if (shell::Startup().debug) s.verbose = std::fopen("EEE.dat", "wt");
-  symbols::SetStackRegisterName("A6");
+  // The records name no frame register; the reader's default, A6, belongs to the other
+  // processor family. On a CPU that has no such register the compiler's frame pointer is Z.
+  symbols::SetStackRegisterName(target::GetRegister("A6") == -1 ? "Z" : "A6");
   for (int i = 0; i < 16; ++i) symbols::SetRegNameIndex(i, i);
   int result = 0;
   long moduleStart = Position();

@@ -659,6 +659,15 @@ bool ReadBlock(int type, const Block& parent) {
 }  // namespace
 
 std::string CleanName(const std::string& name) {
+  // A constructor or destructor, "__ct__3ClsFv" or "__dt__3ClsFv": "Cls::Cls" or "Cls::~Cls".
+  if (name.size() > 6 && (name.compare(0, 6, "__ct__") == 0 || name.compare(0, 6, "__dt__") == 0)) {
+    size_t i = 6, length = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && length < 1000) length = length * 10 + static_cast<size_t>(name[i++] - '0');
+    if (i > 6 && length > 0 && i + length <= name.size()) {
+      const std::string cls = name.substr(i, length);
+      return cls + "::" + (name[2] == 'd' ? "~" : "") + cls;
+    }
+  }
   std::string n = name;
   if (n.size() >= 2 && n[0] == '_' && n[1] == '_') {
     size_t i = 2;

@@ -22,6 +22,7 @@
 // Deliberately left out: compaction, shrinking blocks, and any check beyond the documented
 // ones on handles passed in by callers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/wintypes.h"
@@ -141,6 +142,9 @@ ElementHandle TreeFind(ElementHandle root, int32_t key);
 int32_t TreeWalk(ElementHandle root, TreeCallback callback);
 int32_t TreeWalk(ElementHandle root, TreeCallbackWithContext callback, void* context);
 ElementHandle TreeRebalance(ElementHandle root);
+// The perfectly balanced tree TreeRebalance builds, from nodes already in ascending key
+// order (their tree fields are overwritten); heights and counts are set. The new root.
+ElementHandle TreeBuild(const ElementHandle* nodes, size_t count);
 void TreeRecount(ElementHandle root);
 
 // Node fields, each through its own lock (0 for a node that cannot be locked).
