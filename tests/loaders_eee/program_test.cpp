@@ -10,6 +10,7 @@
 #include "loaders/eee.h"
 #include "loaders/load_state.h"
 #include "symbols/modules.h"
+#include "symbols/functions.h"
 #include "symbols/records.h"
 #include "tests/loaders_eee/writer.h"
 #include "tests/views/views_fixture.h"
@@ -161,6 +162,50 @@ TEST_F(IeeeProgramTest, EveryKindOfTypeShowsAsDeclared) {
   EXPECT_EQ(board->ram[0x200A], 0xA4);  // a = 5, b = 4
   Run("eval sr = 11\n", &status);
   EXPECT_NE(status, 0);
+}
+
+// Outside every function (the program has run off its code), a plain name finds the typed
+// variable, not the linker's untyped public of the same name and address. A class's
+// constructor is named Cls::Cls and obj.Cls finds it; the class's inspect lists it.
+TEST_F(IeeeProgramTest, TypedVariableBeatsThePublicAndConstructorsKeepTheirClass) {
+  Module m;
+  m.name = "cls";
+  m.external = Public(0x20, "_pt", kUnknown, 0x2000) + Public(0x21, "_obj", kUnknown, 0x2040);
+  m.debug = Bb1("cls") + NamedTy(256, 0x20, "point", 'S', Members(4, {{"x", kShort, 0}, {"y", kShort, 2}})) +
+            NamedTy(257, 0x21, "Cls", 'S', Members(2, {{"n", kShort, 0}})) + Be() + Bb3("cls") +
+            Static(0x22, "pt", 256, 0x2000) + Static(0x23, "obj", 257, 0x2040) + Bb4("__ct__3ClsFv", kVoid, 0x1100) +
+            ClassRecord({Value('T'), Value('h'), NameItem("Cls"), Value('m'), Value(0), NameItem("__ct"),
+                         NameItem("__ct__3ClsFv"), Value(0), Value('m'), Value(0), NameItem("__dt"),
+                         NameItem("__dt__3ClsFv"), Value(0)}) +
+            Be(0x110F) + Bb4("__dt__3ClsFv", kVoid, 0x1110) + Be(0x111F) + Be();
+  const char* base = std::getenv("KORB16_TEST_TMP");
+  const std::string path = std::string(base && *base ? base : "/tmp") + "/cls-ieee695.abs";
+  { std::ofstream(path, std::ios::binary) << File({m}); }
+  int status = 0;
+  std::string loaded = Run("load " + path + "\n", &status);
+  ASSERT_EQ(status, 0) << loaded;
+  EXPECT_EQ(loaded.find("[Load error]"), std::string::npos) << loaded;
+  PutRam(0x2000, {0x00, 0x01, 0x00, 0x02});
+  PutRam(0x2040, {0x00, 0x2A});
+  ASSERT_EQ(Run("setreg PC 3000\n", &status), "");
+  EXPECT_NE(symbols::FindFunctionByName("Cls::Cls"), 0u);
+  EXPECT_NE(symbols::FindFunctionByName("Cls::~Cls"), 0u);
+  struct Case {
+    std::string command, out;
+  };
+  const Case cases[] = {
+      {"eval pt.y = 3", "short 3 (0x3)\n"},
+      {"eval pt", "struct point 2000(size 4) {1,3}\n"},
+      {"eval obj.n", "short 42 (0x2a)\n"},
+      {"eval obj.Cls", "UNDEFINED 4352 (0x1100)\n"},
+      {"eval obj.~Cls", "UNDEFINED 4368 (0x1110)\n"},
+      {"inspect obj", "class Cls 2040(size 2) \n 0: n\tshort 42 (0x2a)\nCls::Cls  void 1100\nCls::~Cls  void 1110\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Run(c.command + "\n", &status), c.out);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace
