@@ -582,10 +582,16 @@ bool ReadBlock(int type, const Block& parent) {
         s.base = ((s.base >> 20) + 1) << 20;
         // A module's numbers must stay clear of the global types block's.
         if (s.base == kGlobalTypesBase) s.base = 0;
-      } else {
-        s.base = kGlobalTypesBase;
+        return ReadTypes(type);
       }
-      return ReadTypes(type);
+      {
+        // The global types have a base of their own; the modules' bases go on as before.
+        const uint32_t moduleBase = s.base;
+        s.base = kGlobalTypesBase;
+        const bool ok = ReadTypes(type);
+        s.base = moduleBase;
+        return ok;
+      }
     case 3: {
       if (!Name(&name)) return false;
       if (!s.module || ModuleName(name) != s.moduleName) {

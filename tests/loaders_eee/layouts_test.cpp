@@ -233,8 +233,15 @@ TEST_F(EeeLayoutTest, GlobalTypesServeModulesThatDoNotRedefineThem) {
   m.debug = Bb2() + NamedTy(300, 0x20, "gpair", 'S', Members(4, {{"lo", kShort, 0}, {"hi", kShort, 2}})) + Be() +
             Bb1("one") + Be() + Bb3("one") + Static(0x21, "a", 300, 0x100) + Be() + Bb1("two") +
             NamedTy(300, 0x22, "own", 'U', Members(2, {{"w", kShort, 0}})) + Be() + Bb3("two") +
-            Static(0x23, "b", 300, 0x200) + Be();
+            Static(0x23, "b", 300, 0x200) + Be() +
+            // A second global types block between modules: the modules after it number on.
+            Bb2() + NamedTy(301, 0x24, "later", 'E', SimpleEnumerators(1, {"A"})) + Be() + Bb1("three") +
+            NamedTy(256, 0x25, "mine", 'S', Members(2, {{"m", kShort, 0}})) + Be() + Bb3("three") +
+            Static(0x26, "c", 301, 0x300) + Static(0x27, "d", 256, 0x302) + Static(0x28, "e", 300, 0x304) + Be();
   ASSERT_EQ(Load(File({m})), 0) << AllBoxes();
+  EXPECT_EQ(NameOf(TypeOf("c")), "later");
+  EXPECT_EQ(NameOf(TypeOf("d")), "mine");
+  EXPECT_EQ(NameOf(TypeOf("e")), "gpair");
   EXPECT_EQ(NameOf(TypeOf("a")), "gpair");
   EXPECT_EQ(symbols::GetTypeClass(TypeOf("a")), 8);
   EXPECT_EQ(NameOf(TypeOf("b")), "own");
