@@ -224,7 +224,7 @@ BOOL SPECIALREGISTERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           }
           const ElementHandle group = g_params.group;
           g_params.reg = NthElement(firstRegister(group), sel);
-          DialogBoxParam(shell::Frame().instance, "EditReg", dialog, EDITREGDLGPROC, 0);
+          DialogBoxParam(shell::Frame().instance, "EditReg", dialog, EDITREGDLGPROC, static_cast<LPARAM>(g_params.reg));
           g_params.group = group;
           FillRegList(dialog);
           SendDlgItemMessage(dialog, kRegList, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
@@ -238,9 +238,10 @@ BOOL SPECIALREGISTERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-BOOL EDITREGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL EDITREGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      if (lParam) g_params.reg = static_cast<ElementHandle>(lParam);
       SetWindowText(dialog, registerDescription(g_params.reg).c_str());
       ShowRegister(dialog);
       return TRUE;
@@ -251,7 +252,8 @@ BOOL EDITREGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case kEditRegBits: {
           const ElementHandle reg = g_params.reg;
-          DialogBoxParam(shell::Frame().instance, BitDialogTemplate(registerMask(reg)), dialog, EDITBITSDLGPROC, 0);
+          DialogBoxParam(shell::Frame().instance, BitDialogTemplate(registerMask(reg)), dialog, EDITBITSDLGPROC,
+                         static_cast<LPARAM>(reg));
           g_params.reg = reg;
           ShowRegister(dialog);
           return TRUE;
@@ -264,9 +266,12 @@ BOOL EDITREGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-BOOL EDITBITSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL EDITBITSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: FillBitDialog(dialog); return TRUE;
+    case WM_INITDIALOG:
+      if (lParam) g_params.reg = static_cast<ElementHandle>(lParam);
+      FillBitDialog(dialog);
+      return TRUE;
     case WM_COMMAND: {
       const int id = static_cast<int>(CommandId(wParam));
       const int width = BitDialogWidth(registerMask(g_params.reg));

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cpu16/disasm.h"
+#include "expr/expr.h"
 #include "registers/register_defs.h"
 #include "registers/register_dialogs.h"
 #include "symbols/element_store.h"
@@ -149,6 +150,21 @@ TEST_F(RegDefsTest, MissingFileAndDropping) {
   EXPECT_FALSE(registers::registerDefinitionsLoaded());
   EXPECT_EQ(symbols::ElementStore().poolHead[1], 0u);
   EXPECT_EQ(registers::findSpecialRegisterByName("SIMCR", nullptr), 0u);
+}
+
+TEST_F(RegDefsTest, Command503LoadsTheChipsFileAndTheEvaluatorFindsItsRegisters) {
+  registers::Chips().currentChip = 1;
+  platform::SetProgramDirectory(KORB16_BINARY_DIR);  // where the build puts the files
+  platform::SendMessage(Frame(), platform::WM_COMMAND, 503, 0);
+  platform::DispatchPendingMessages();
+  platform::SetProgramDirectory("");
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_TRUE(registers::registerDefinitionsLoaded());
+  uint32_t value = 0;
+  ASSERT_EQ(expr::EvalInteger("SYPCR+1", &value, expr::kModeInteger), 1);
+  EXPECT_EQ(value, 0xFFA22u);
+  ASSERT_EQ(expr::EvalAddress("CSBARBT", &value), 1);
+  EXPECT_EQ(value, 0xFFA48u);
 }
 
 TEST_F(RegDefsTest, FileNamesByChip) {
