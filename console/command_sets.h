@@ -18,5 +18,6 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterHardwareCommands();
+void RegisterRegisterCommands();
 
 }  // namespace console

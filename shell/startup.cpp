@@ -20,6 +20,7 @@
 #include "shell/polling.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
+#include "registers/register_dialogs.h"
 #include "shell/hardware_dialog.h"
 #include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
@@ -107,6 +108,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
   InstallHardwareCommands();
+  registers::InstallRegisterCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
   loaders::InstallObjectReaders();
