@@ -14,6 +14,7 @@ void RegisterCommandSets() {
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterPortCommands();
 }
 
 }  // namespace console

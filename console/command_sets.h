@@ -16,5 +16,6 @@ void RegisterViewCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterPortCommands();
 
 }  // namespace console

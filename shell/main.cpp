@@ -7,8 +7,6 @@
 // Deliberately left out: everything the program does once started (shell/startup.cpp).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -74,10 +72,8 @@ int main(int argc, char** argv) {
     const bool virtualClock = clock && *clock && std::string(clock) != "0";
     int status = 0;
     if (!cl.batchFile.empty()) {
-      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock);
-      if (status == 0 && !cl.commands.empty()) {
-        status = console::RunScript(JoinCommands(cl.commands), std::cout, std::cerr);
-      }
+      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock,
+                                     JoinCommands(cl.commands));
     } else {
       status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp, virtualClock);
     }
@@ -98,14 +94,8 @@ int main(int argc, char** argv) {
     // opens a modal dialog hands the next commands to that dialog, as in batch mode.
     std::string script;
     if (!cl.batchFile.empty()) {
-      std::ifstream in(cl.batchFile, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "korb16: cannot read the batch file %s\n", cl.batchFile.c_str());
-        return 2;
-      }
-      std::ostringstream text;
-      text << in.rdbuf();
-      script = text.str() + "\n";
+      if (!console::ReadBatchFile(cl.batchFile, &script, std::cerr)) return 2;
+      script += "\n";
     }
     options.batchCommands = script + JoinCommands(cl.commands);
     options.batchRunner = [](const std::string& commands) {

@@ -1,3 +1,4 @@
+// The port access choice; see port_access.h.
 #include "shell/port_access.h"
 
 #include <string>
@@ -12,20 +13,36 @@
 
 namespace shell {
 
-int SelectPortAccess() {
-  const std::string mode = ReadIniSettingText("Hardware", "Port Access", "Simulated");
+PortAccessState& PortAccess() {
+  static PortAccessState state;
+  return state;
+}
+
+void ResetPortAccess() { PortAccess() = PortAccessState{}; }
+
+int UsePortAccess(int direct) {
   const uint16_t port = target::GetEmulatorPort();
-  if (strcasecmp(mode.c_str(), "Direct") != 0) {
+  if (!direct) {
     std::string unused;
     platform::SelectPortBackend(platform::PortBackend::Simulated, port, 8, &unused);
     sim::AttachSimulatedBoard(port);
+    PortAccess().directRefused = false;
     return 1;
   }
   std::string error;
-  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) return 1;
+  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) {
+    PortAccess().directRefused = false;
+    return 1;
+  }
+  PortAccess().directRefused = true;
   ErrorBox("%s\nThe simulated emulator board is used instead.", error.c_str());
   sim::AttachSimulatedBoard(port);
   return 0;
+}
+
+int SelectPortAccess() {
+  const std::string mode = ReadIniSettingText("Hardware", "Port Access", "Simulated");
+  return UsePortAccess(strcasecmp(mode.c_str(), "Direct") == 0 ? 1 : 0);
 }
 
 }  // namespace shell

@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/polling.h"
+#include "shell/port_access.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
 #include "shell/settings_commands.h"
@@ -51,6 +52,7 @@ void ResetShell() {
   ResetPaths();
   ResetColours();
   ResetFileOpen();
+  ResetPortAccess();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
   Startup() = StartupState{};
