@@ -15,6 +15,7 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console

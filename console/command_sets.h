@@ -17,5 +17,6 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterPortCommands();
+void RegisterCheckCommands();
 
 }  // namespace console

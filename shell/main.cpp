@@ -1,6 +1,6 @@
 // The program's entry point. It reads the Linux options (--batch FILE, -x COMMANDS,
-// --screenshot FILE, --gui) and the word "debug" on its own, attaches the simulated emulator board,
-// and then either runs the console's commands on the headless back end (batch modes) or
+// --screenshot FILE, --gui, --junit FILE, --help, --version) and the word "debug" on its
+// own, attaches the simulated emulator board, and then either runs the console's commands on the headless back end (batch modes) or
 // starts the GUI on the Qt back end. Without a display and without QT_QPA_PLATFORM it says
 // how to run offscreen or in batch mode instead of letting Qt abort.
 //
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/checks.h"
 #include "console/runner.h"
 #include "platform/globalmem.h"
 #include "platform/layer.h"
@@ -39,6 +40,23 @@ int Finish(int status) {
   return status;
 }
 
+// --junit FILE: the checks of the run, written once it is over; a report that cannot be
+// written fails the run.
+int WithJUnitReport(const shell::CommandLine& cl, int status) {
+  if (cl.junit.empty()) return status;
+  std::string suite = "korb16";
+  if (!cl.batchFile.empty()) {
+    const size_t slash = cl.batchFile.find_last_of('/');
+    suite += "." + cl.batchFile.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  std::string error;
+  if (!console::WriteJUnitReport(cl.junit, suite, &error)) {
+    std::fprintf(stderr, "korb16: %s\n", error.c_str());
+    return status ? status : 1;
+  }
+  return status;
+}
+
 std::string JoinCommands(const std::vector<std::string>& commands) {
   std::string all;
   for (const std::string& c : commands) all += c + "\n";
@@ -51,8 +69,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   shell::CommandLine cl = shell::ParseCommandLine(args);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "korb16: %s\n", cl.error.c_str());
+    std::fprintf(stderr, "korb16: %s\n%s", cl.error.c_str(), shell::UsageText().c_str());
     return 2;
+  }
+  if (cl.help || cl.version) {
+    std::fputs((cl.help ? shell::UsageText() : shell::VersionText()).c_str(), stdout);
+    return 0;
   }
   std::string error;
   if (!platform::LoadResources(&error)) {
@@ -79,7 +101,7 @@ int main(int argc, char** argv) {
     }
     shell::FinishShell();
     std::cout.flush();
-    return Finish(status);
+    return Finish(WithJUnitReport(cl, status));
   }
 #ifdef KORB16_WITH_QT
   std::string why;
@@ -112,7 +134,7 @@ int main(int argc, char** argv) {
     shell::FinishShell();
     return code;
   };
-  return Finish(platform::qt::RunQtApplication(argc, argv, options));
+  return Finish(WithJUnitReport(cl, platform::qt::RunQtApplication(argc, argv, options)));
 #else
   std::fprintf(stderr,
                "korb16: this build has no GUI; run batch commands instead:\n"

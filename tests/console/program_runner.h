@@ -44,6 +44,9 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     const char* base = std::getenv("KORB16_TEST_TMP");
     std::string root = base && *base ? base : "/tmp";
+    for (size_t slash = root.find('/', 1); slash != std::string::npos; slash = root.find('/', slash + 1)) {
+      mkdir(root.substr(0, slash).c_str(), 0700);
+    }
     mkdir(root.c_str(), 0700);
     std::string pattern = root + "/console-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -120,6 +120,13 @@ TEST(CommandLine, OnlyExactlyDebugSetsTheFlag) {
   EXPECT_EQ(cl.batchFile, "debug");
   cl = shell::ParseCommandLine({"-x"});
   EXPECT_FALSE(cl.error.empty());
+  cl = shell::ParseCommandLine({"--junit", "r.xml", "-x", "check 1", "--version", "-h"});
+  EXPECT_EQ(cl.junit, "r.xml");
+  EXPECT_TRUE(cl.version);
+  EXPECT_TRUE(cl.help);
+  EXPECT_TRUE(cl.error.empty());
+  EXPECT_EQ(shell::ParseCommandLine({"--frobnicate"}).error, "unknown option --frobnicate");
+  EXPECT_EQ(shell::ParseCommandLine({"Debug"}).error, "unknown argument Debug");
 }
 
 TEST(About, FreeMemoryAndResourceTexts) {
