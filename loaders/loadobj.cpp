@@ -108,7 +108,7 @@ std::FILE* DispatchLoad(platform::HINSTANCE instance, std::FILE* file, int mode,
       if (second == 'Y' || second == 'G') {
         if (mode != kModeCode) ReadAvocetSymbols(file);
       } else {
-        ReadSRecords(file, 1);
+        ReportSRecordResult(ReadSRecords(file, 1));
       }
       break;
     case 0x81:

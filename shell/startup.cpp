@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/polling.h"
+#include "shell/port_access.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
 #include "registers/register_dialogs.h"
@@ -54,6 +55,7 @@ void ResetShell() {
   ResetPaths();
   ResetColours();
   ResetFileOpen();
+  ResetPortAccess();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
   Startup() = StartupState{};
