@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "loaders/eee.h"
+#include "loaders/plugin_host.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
 #include "shell/abort_box.h"
@@ -106,6 +107,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   InstallSettingsCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
+  loaders::InstallPluginInterface();
   expr::InstallExpressionDialogs();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;
