@@ -32,11 +32,11 @@ std::string RemovePreFix(const std::string& name) {
   return underscore == std::string::npos ? name : name.substr(underscore + 1);
 }
 
+// The list is sorted by index (LoadUnit sorts it); of equal indexes the first listed.
 const UnitEntry* FindEntry(const std::vector<UnitEntry>& list, int32_t index) {
-  for (const UnitEntry& e : list) {
-    if (e.index == index) return &e;
-  }
-  return nullptr;
+  const auto at = std::lower_bound(list.begin(), list.end(), index,
+                                   [](const UnitEntry& e, int32_t i) { return e.index < i; });
+  return at != list.end() && at->index == index ? &*at : nullptr;
 }
 
 void TypedSymbol(int32_t symbol, const std::string& typeString, int32_t symbolClass, uint32_t value) {
@@ -242,6 +242,7 @@ bool LoadUnit(Stream& s, size_t position, const std::string& unitName) {
     if (s.bad) return FormatError();
     list.push_back(e);
   }
+  std::stable_sort(list.begin(), list.end(), [](const UnitEntry& a, const UnitEntry& b) { return a.index < b.index; });
   const bool ok = LoadObjectFile(module, unitName, list);
   s.pos = back;
   return ok;
