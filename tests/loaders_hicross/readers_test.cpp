@@ -169,3 +169,61 @@ TEST_F(EnvironmentTest, ExclusionListMatchesWholeWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DO_X that records the calls and answers like an empty database that accepts all.
+struct Call {
+  int32_t op;
+  intptr_t a1, a2;
+  std::string text;
+};
+std::vector<Call> g_calls;
+bool g_pathsSet = true;
+
+int32_t RecordingDoX(int32_t op, intptr_t a1, intptr_t a2, intptr_t) {
+  Call c{op, a1, a2, ""};
+  if (op == vetra::kSetStackRegisterName) c.text = reinterpret_cast<const char*>(a1);
+  g_calls.push_back(c);
+  if (op == vetra::kGetPaths) {
+    std::snprintf(reinterpret_cast<char*>(a1), vetra::kVetraBufferSize, "/nonexistent/");
+    return g_pathsSet ? 1 : 0;
+  }
+  return op == vetra::kAssignMem ? 0 : 1;
+}
+
+TEST(HiCrossEntry, CodeInPiecesRegisterNamesAndFamilies) {
+  hicross::Program p;
+  p.code.push_back({0x1000, std::vector<uint8_t>(500, 0x11)});
+  const std::vector<uint8_t> abs = hicross::AbsoluteFile(p);
+  g_calls.clear();
+  g_pathsSet = true;
+  EXPECT_EQ(vetra::LoadFromMemory(RecordingDoX, abs.data(), abs.size(), 1, 3), 1);
+  std::vector<std::pair<intptr_t, intptr_t>> pieces;
+  int indexes = 0;
+  std::string stack;
+  for (const Call& c : g_calls) {
+    if (c.op == vetra::kAssignMem) pieces.emplace_back(c.a1, c.a2);
+    if (c.op == vetra::kSetRegNameIndex && c.a1 == c.a2) ++indexes;
+    if (c.op == vetra::kSetStackRegisterName) stack = c.text;
+  }
+  const std::vector<std::pair<intptr_t, intptr_t>> want = {{0x1000, 240}, {0x10F0, 240}, {0x11E0, 20}};
+  EXPECT_EQ(pieces, want);
+  EXPECT_EQ(indexes, 15);
+  EXPECT_EQ(stack, "Z");
+  g_calls.clear();
+  vetra::LoadFromMemory(RecordingDoX, abs.data(), abs.size(), 1, 4);
+  for (const Call& c : g_calls) {
+    if (c.op == vetra::kSetStackRegisterName) stack = c.text;
+  }
+  EXPECT_EQ(stack, "A6");
+  // A path setting that was never made: nothing but the two questions.
+  g_calls.clear();
+  g_pathsSet = false;
+  EXPECT_EQ(vetra::LoadFromMemory(RecordingDoX, abs.data(), abs.size(), 0, 3), 0);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].op, vetra::kGetPaths);
+  g_pathsSet = true;
+}
+
+}  // namespace
