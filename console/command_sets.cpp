@@ -11,9 +11,11 @@ void RegisterCommandSets() {
   RegisterSettingsCommands();
   RegisterRunCommands();
   RegisterViewCommands();
+  RegisterMemoryCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterHardwareCommands();
 }
 
 }  // namespace console

@@ -13,8 +13,10 @@ void RegisterAsmCommands();
 void RegisterSettingsCommands();
 void RegisterRunCommands();
 void RegisterViewCommands();
+void RegisterMemoryCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterHardwareCommands();
 
 }  // namespace console
