@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "loaders/eee.h"
+#include "loaders/plugin_host.h"
 #include "loaders/object_readers.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
@@ -113,6 +114,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   registers::InstallRegisterCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
+  loaders::InstallPluginInterface();
   loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
   // 7. Classes and the colour settings.
