@@ -16,6 +16,9 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterHardwareCommands();
+  RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console
