@@ -9,6 +9,7 @@
 #include "platform/portbus.h"
 #include "platform/win.h"
 #include "sim/board/board.h"
+#include "dde/dde_server.h"
 #include "shell/hardware_dialog.h"
 #include "target/eeprom.h"
 #include "target/hardware_config.h"
@@ -40,6 +41,8 @@ int LoadHardwareConfiguration() {
     return target::queuePoke(address, value, static_cast<uint8_t>(size));
   });
   const int ok = target::LoadHardwareConfig();
+  dde::InstallDdeServer();
+  dde::setSamplingInterval(target::DdeInterval());
   SelectPortAccess();
   ApplyChipToSimulatedBoard();
   return ok;
@@ -50,7 +53,11 @@ int ResetChipAtStartup() { return target::ResetAtStartup(); }
 
 void LoadTraceSettings() {}
 
-LRESULT DdeConnectRequest(HWND, WPARAM, LPARAM) { return 0; }
-void ShutdownDdeServer() {}
+// The DDE server (dde/): a client's WM_DDE_INITIATE reaches the frame as message 992.
+LRESULT DdeConnectRequest(HWND, WPARAM wParam, LPARAM lParam) {
+  return dde::acceptConversation(static_cast<HWND>(wParam), LOWORD(static_cast<uintptr_t>(lParam)),
+                                 HIWORD(static_cast<uintptr_t>(lParam)));
+}
+void ShutdownDdeServer() { dde::shutdownDde(); }
 
 }  // namespace shell
