@@ -5,9 +5,8 @@
 // shown. Messages follow the Windows DDE conventions of the windowing layer: lParam packs
 // two 16-bit values (low word first), atoms name items, global blocks carry data.
 //
-// Left out: the transport that turns other processes' connections into client windows
-// (not built yet; clients are windows of this program), and the status dialog's layout
-// (dde_status.cpp).
+// Left out: the socket transport that turns other processes' connections into client
+// windows (platform/dde_transport.h), and the status dialog (dde_status.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -92,7 +91,10 @@ void RefreshStatusDialog();
 // The service name this program answers besides "HC16".
 std::string ServiceName();
 
-// Frame command 542 and the window class procedure.
+// Frame command 542; and the socket other programs reach the server through: started for
+// the interactive instance (or a batch run given KORB16_DDE_SOCKET), polled by a timer.
 void InstallDdeServer();
+bool StartDdeSocket(platform::HWND frame, const std::string& path, std::string* error);
+void StopDdeSocket();
 
 }  // namespace dde

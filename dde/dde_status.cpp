@@ -9,6 +9,8 @@
 
 #include "dde/dde_server.h"
 #include "platform/controls.h"
+#include "platform/dde_transport.h"
+#include "platform/timer.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -109,5 +111,23 @@ void RefreshStatusDialog() {
 }
 
 void InstallDdeServer() { shell::SetFrameCommand(542, StatusCommand); }
+
+namespace {
+void PollSocket(HWND, UINT, UINT, DWORD) { PollDdeTransport(); }
+constexpr UINT kSocketTimer = 0xDDF;
+}  // namespace
+
+bool StartDdeSocket(HWND frame, const std::string& path, std::string* error) {
+  if (!StartDdeTransport(path, error)) return false;
+  SetDdeInitiateTarget(frame);
+  SetTimer(0, kSocketTimer, 20, PollSocket);
+  return true;
+}
+
+void StopDdeSocket() {
+  if (!DdeTransportRunning()) return;
+  KillTimer(0, kSocketTimer);
+  StopDdeTransport();
+}
 
 }  // namespace dde
