@@ -50,7 +50,6 @@ struct TransportState {
   std::string path;
   HWND initiateTarget = 0;
   std::vector<std::unique_ptr<Peer>> peers;
-  bool classRegistered = false;
 };
 
 TransportState g_t;
@@ -276,6 +275,10 @@ void Accept() {
     char caption[32];
     std::snprintf(caption, sizeof caption, "pid %d", static_cast<int>(cred.pid));
     p->window = CreateWindow(kProxyClass, caption, WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    if (!p->window) {
+      close(fd);
+      continue;
+    }
     g_t.peers.push_back(std::move(p));
   }
 }
@@ -293,12 +296,12 @@ std::string DefaultDdeSocketPath() {
 
 bool StartDdeTransport(const std::string& path, std::string* error) {
   StopDdeTransport();
-  if (!g_t.classRegistered) {
-    WNDCLASS wc;
+  WNDCLASS wc;
+  if (!GetClassInfo(0, kProxyClass, &wc)) {  // the class goes when the window layer is reset
+    wc = WNDCLASS{};
     wc.lpfnWndProc = ProxyProc;
     wc.lpszClassName = kProxyClass;
     RegisterClass(&wc);
-    g_t.classRegistered = true;
   }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

@@ -59,6 +59,7 @@ class DdeTest : public hwtest::HardwareTest {
     Settings({{"System/DDE poke enabled", "Yes"}, {"System/DDE poke flag at", "3000"}});
     Start();
     dde::ResetDde();
+    platform::ResetAtoms();  // atoms keep the spelling they were first added with
     g_received.clear();
     WNDCLASS wc;
     wc.lpfnWndProc = ClientProc;
