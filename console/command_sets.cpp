@@ -17,6 +17,8 @@ void RegisterCommandSets() {
   RegisterExprCommands();
   RegisterHardwareCommands();
   RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console

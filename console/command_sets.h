@@ -19,5 +19,7 @@ void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterHardwareCommands();
 void RegisterRegisterCommands();
+void RegisterPortCommands();
+void RegisterCheckCommands();
 
 }  // namespace console

@@ -37,7 +37,13 @@ struct BoardConfig {
   uint32_t shiftNanos = 2000;    // shifter busy after each bit or byte shift
   uint32_t podBusNanos = 500;    // one pod-bus cycle
   uint32_t accessNanos = 4000;   // one background-mode bus cycle
-  uint32_t maxCatchUpNanos = 100000000;  // target time run per port access at most
+  // Bus time run per port access at most: more than the GUI's 250 ms polling step, so a
+  // running target keeps its pace, yet short enough that a host that looks after a long
+  // pause does not stall on the backlog.
+  uint32_t maxCatchUpNanos = 1000000000;
+  // Target time per bus time, in percent: 100 is the chip's own speed; more runs the
+  // target faster than real time, at that much more host processor (at most 10000).
+  uint32_t speedPercent = 100;
 };
 
 // Faults tests switch on; the host must fail cleanly, resynchronise and never hang.
@@ -132,10 +138,11 @@ struct EmulatorBoard : platform::PortDevice {
   uint8_t modules[kModuleSize] = {};
   FlashEepromState flash;
   Cpu16 cpu;
-  uint64_t lastNanos = 0;
+  uint64_t lastNanos = 0;      // the bus time the board has been brought up to (its present)
   uint64_t cycleRemainder = 0;
   // For tests: every frame that reached the target (17 bits), up to kFrameLogLimit.
   std::vector<uint32_t> frameLog;
+  uint64_t frameCount = 0;  // every frame that reached the target, logged or not
   // The last pod configuration shift: the 18 bits as shifted, and the value they encode
   // (the fourth byte goes out rotated left by five).
   uint32_t podConfigRaw = 0;
@@ -150,6 +157,7 @@ struct EmulatorBoard : platform::PortDevice {
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
   uint16_t ReadWord(uint16_t offset) override;
+  uint32_t ShiftFrames(uint32_t* steps, uint32_t count, uint32_t shiftPolls, uint32_t busyPolls) override;
 };
 
 inline constexpr size_t kFrameLogLimit = 4096;

@@ -11,6 +11,14 @@ void ProcessFrame(EmulatorBoard& board, uint32_t frame);
 void FinishAccess(EmulatorBoard& board, uint64_t now);
 void AbortBdm(EmulatorBoard& board);  // link reset or chip reset: parser idle, queue empty
 bool TargetBusy(const EmulatorBoard& board);
+// One frame with its three shifts of shift nanoseconds each (write, polls, read) starting at
+// the board's present, the port accesses access apart; returns the answer shifted out.
+uint32_t ShiftFrameAhead(EmulatorBoard& board, uint64_t access, uint64_t shift, uint32_t frame);
+// The four frames of a word or byte memory write (command, address high, address low, data)
+// at once, leaving the board as four ShiftFrameAhead calls would; false, with nothing done,
+// for anything else (another command, a target not idle, a frame fault due, an address that
+// would hang).
+bool WriteCommandAhead(EmulatorBoard& board, uint64_t access, uint64_t shift, uint32_t* steps);
 
 // Memory and modules (board_memory.cpp).
 void ResetModules(EmulatorBoard& board);
