@@ -27,6 +27,7 @@ namespace {
 
 bool StartProgram(bool batch, bool debug) {
   sim::AttachSimulatedBoard(0x200);
+  console::InstallCommandWindow();
   shell::StartupOptions options;
   options.batch = batch;
   return shell::StartShell(0, debug ? "debug" : "", options) == 1;
