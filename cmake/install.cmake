@@ -8,13 +8,19 @@
 #     KORB16_GENERATED_DATA_FILES (it is installed under DATADIR/korb16 by its file name),
 #     and make the target that builds it a dependency of korb16_data;
 #   - another program: add its target name to KORB16_PROGRAMS;
-#   - the loader plug-in is installed when its target (VETRA) exists.
+#   - the loader plug-in (VETRA) and the GUI back end (korb16qt) go to the plug-in directory.
 include(GNUInstallDirs)
 
 set(KORB16_DATA_FILES
   help/korb16_help.txt
 )
-set(KORB16_GENERATED_DATA_FILES "")
+# Already beside the program in the build folder (copied at configure time or built).
+set(KORB16_GENERATED_DATA_FILES
+  ${PROJECT_BINARY_DIR}/KORB16Z1.REG
+  ${PROJECT_BINARY_DIR}/KORB16Y1.REG
+  ${PROJECT_BINARY_DIR}/KORB16X1.REG
+  ${PROJECT_BINARY_DIR}/eeprog.s19
+)
 set(KORB16_PROGRAMS korb16 korb16-dde)
 
 set(KORB16_PKG_DATADIR ${CMAKE_INSTALL_DATADIR}/korb16)
@@ -60,9 +66,11 @@ foreach(p ${KORB16_PROGRAMS})
     install(TARGETS ${p} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-if(TARGET VETRA)
-  install(TARGETS VETRA LIBRARY DESTINATION ${KORB16_PKG_PLUGINDIR})
-endif()
+foreach(m VETRA korb16qt)
+  if(TARGET ${m})
+    install(TARGETS ${m} LIBRARY DESTINATION ${KORB16_PKG_PLUGINDIR})
+  endif()
+endforeach()
 install(FILES ${_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/korb16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/korb16.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -11,9 +11,12 @@ void RegisterCommandSets() {
   RegisterSettingsCommands();
   RegisterRunCommands();
   RegisterViewCommands();
+  RegisterMemoryCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterHardwareCommands();
+  RegisterRegisterCommands();
   RegisterPortCommands();
   RegisterCheckCommands();
 }

@@ -13,9 +13,12 @@ void RegisterAsmCommands();
 void RegisterSettingsCommands();
 void RegisterRunCommands();
 void RegisterViewCommands();
+void RegisterMemoryCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterHardwareCommands();
+void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
 

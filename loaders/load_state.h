@@ -63,7 +63,7 @@ struct LoaderState {
   uint32_t saveEnd = 0;
   FormatReader readers[static_cast<int>(Format::kCount)] = {};
   DoXHandler doX = nullptr;
-  const char* pluginLibrary = "VETRA.DLL";
+  const char* pluginLibrary = "VETRA.so";  // beside the program (platform/library.h)
 };
 
 LoaderState& Loaders();

@@ -13,6 +13,8 @@
 
 #include "console/checks.h"
 #include "console/runner.h"
+#include "platform/appdirs.h"
+#include "platform/data_files.h"
 #include "platform/globalmem.h"
 #include "platform/layer.h"
 #include "platform/resources.h"
@@ -20,6 +22,9 @@
 #include "shell/startup.h"
 #include "sim/board/board.h"
 #ifdef KORB16_WITH_QT
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include "platform/qt/qt_backend.h"
 #endif
 
@@ -40,6 +45,28 @@ int Finish(int status) {
   platform::ResetGlobalMem();
   return status;
 }
+
+#ifdef KORB16_WITH_QT
+// The Qt back end, loaded only when the GUI starts: from beside the program in the build
+// folder, from the plug-in directory once installed.
+const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
+  std::string path = platform::FindPluginFile(platform::qt::kQtModuleName);
+  if (path.empty()) path = platform::ProgramDirectory() + "/" + platform::qt::kQtModuleName;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    *error = "cannot load the GUI back end " + path + ": " + (why ? why : "unknown error");
+    return nullptr;
+  }
+  using Entry = const platform::qt::QtEntryPoints* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(module, platform::qt::kQtEntryName));
+  if (!entry) {
+    *error = path + " has no entry " + platform::qt::kQtEntryName;
+    return nullptr;
+  }
+  return entry();
+}
+#endif
 
 // --junit FILE: the checks of the run, written once it is over; a report that cannot be
 // written fails the run.
@@ -106,7 +133,12 @@ int main(int argc, char** argv) {
   }
 #ifdef KORB16_WITH_QT
   std::string why;
-  if (!platform::qt::QtDisplayAvailable(&why)) {
+  const platform::qt::QtEntryPoints* qt = LoadQtBackend(&why);
+  if (!qt) {
+    std::fprintf(stderr, "korb16: %s\n", why.c_str());
+    return 1;
+  }
+  if (!qt->displayAvailable(&why)) {
     std::fprintf(stderr, "korb16: %s\n", why.c_str());
     return platform::qt::kNoDisplayExit;
   }
@@ -135,7 +167,7 @@ int main(int argc, char** argv) {
     shell::FinishShell();
     return code;
   };
-  return Finish(WithJUnitReport(cl, platform::qt::RunQtApplication(argc, argv, options)));
+  return Finish(WithJUnitReport(cl, qt->run(argc, argv, options)));
 #else
   std::fprintf(stderr,
                "korb16: this build has no GUI; run batch commands instead:\n"

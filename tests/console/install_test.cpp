@@ -21,6 +21,19 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsFiles) {
     EXPECT_EQ(access((root + file).c_str(), R_OK), 0) << file;
   }
   EXPECT_TRUE(Has(ReadFile(root + "/usr/share/applications/korb16.desktop"), "\nExec=korb16\n"));
+  // What the build made beside the program is installed too: data files under share, the
+  // loadable modules under lib.
+  const struct {
+    const char* built;
+    const char* installed;
+  } shipped[] = {{"KORB16Y1.REG", "/usr/share/korb16/KORB16Y1.REG"},
+                 {"eeprog.s19", "/usr/share/korb16/eeprog.s19"},
+                 {"VETRA.so", "/usr/lib/korb16/VETRA.so"},
+                 {"korb16-qt.so", "/usr/lib/korb16/korb16-qt.so"}};
+  for (const auto& f : shipped) {
+    if (access((std::string(KORB16_BINARY_DIR) + "/" + f.built).c_str(), R_OK) != 0) continue;
+    EXPECT_EQ(access((root + f.installed).c_str(), R_OK), 0) << f.installed;
+  }
 
   program = root + "/usr/bin/korb16";
   Result r = Run("--version");
@@ -30,6 +43,10 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsFiles) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind(root + "/usr/share/korb16/help/korb16_help.txt\n", 0), 0u) << r.out;
   EXPECT_TRUE(Has(r.out, "About KORB16")) << r.out;
+  if (access((std::string(KORB16_BINARY_DIR) + "/KORB16Y1.REG").c_str(), R_OK) == 0) {
+    r = Script("datafile KORB16Y1.REG");
+    EXPECT_EQ(r.out, root + "/usr/share/korb16/KORB16Y1.REG\n") << r.err;
+  }
   r = Script("datafile KORB16Y1.NOSUCH");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.err, root + "/usr/share/korb16")) << r.err;
