@@ -245,5 +245,17 @@ TEST_F(BatchTest, GuiRunsAnswerBoxesAndCaptureThem) {
   EXPECT_NE(box, after);
 }
 
+// The GUI's command window takes the same commands: a line typed there runs, and the
+// window shows up in the picture.
+TEST_F(BatchTest, TheGuiCommandWindowRunsATypedLine) {
+  gui = true;
+  const Result r = Run("--gui -x " + ShellQuote("key Ctrl+K; key \"write 600 12 34; read 600 2\" Enter; windows; "
+                                                "screenshot cw.png; quit"));
+  if (r.status == 2 && Has(r.err, "no GUI")) GTEST_SKIP() << "built without the GUI";
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "Command \"Command\" normal active")) << r.out;
+  EXPECT_EQ(ReadFile(dir + "/cw.png").rfind("\x89PNG", 0), 0u);
+}
+
 }  // namespace
 }  // namespace consoletest
