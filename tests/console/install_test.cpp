@@ -29,7 +29,8 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsFiles) {
   } shipped[] = {{"KORB16Y1.REG", "/usr/share/korb16/KORB16Y1.REG"},
                  {"eeprog.s19", "/usr/share/korb16/eeprog.s19"},
                  {"VETRA.so", "/usr/lib/korb16/VETRA.so"},
-                 {"korb16-qt.so", "/usr/lib/korb16/korb16-qt.so"}};
+                 {"korb16-qt.so", "/usr/lib/korb16/korb16-qt.so"},
+                 {"korb16-dde", "/usr/bin/korb16-dde"}};
   for (const auto& f : shipped) {
     if (access((std::string(KORB16_BINARY_DIR) + "/" + f.built).c_str(), R_OK) != 0) continue;
     EXPECT_EQ(access((root + f.installed).c_str(), R_OK), 0) << f.installed;
