@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kHelpButton = 998;
 constexpr int kWatchHelp = 1072;
+constexpr UINT kMsgCaretAfterFirst = WM_USER + 0x51;
 
 WatchWindowsState g_watch;
 
@@ -95,8 +96,9 @@ BOOL WATCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       const UINT id = CommandId(wParam);
       if (id == static_cast<UINT>(kWatchCombo) && CommandCode(wParam) == CBN_SETFOCUS) {
         if (g_watch.firstFocus && g_watch.pendingFirst) {
-          // Typing goes on after the character that opened the dialog.
-          SendDlgItemMessage(dialog, kWatchCombo, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(1, 1)));
+          // Typing goes on after the character that opened the dialog; the selection is set
+          // once the focus change is over, since taking the focus selects the whole text.
+          PostMessage(dialog, kMsgCaretAfterFirst, 0, 0);
           g_watch.pendingFirst = 0;
         }
         g_watch.firstFocus = false;
@@ -121,6 +123,9 @@ BOOL WATCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       }
       return FALSE;
     }
+    case kMsgCaretAfterFirst:
+      SendDlgItemMessage(dialog, kWatchCombo, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(1, 1)));
+      return TRUE;
     case WM_DESTROY:
       g_watch.pendingFirst = 0;
       return FALSE;

@@ -110,9 +110,10 @@ void AddWatch(HWND window, HWND list, const char* text, bool replace) {
   HLOCAL item = NewItem(expression);
   if (!item) return;
   std::string line = WatchLineText(expression);
-  if (replace) RemoveSelected(list);
   LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
   if (at < 0) at = 0;
+  // A replaced watch leaves its place to the new one.
+  if (replace && at < LastIndex(list)) RemoveSelected(list);
   if (!InsertLine(list, at, line, item)) return;
   SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   if (!replace && shell::GetActiveChild() != window) SendMessage(shell::Frame().mdiClient, WM_MDIACTIVATE, window, 0);
