@@ -1,6 +1,7 @@
 // Console commands over the source, watch and stack windows. "source [MODULE] [FIRST [N]]"
 // shows MODULE (or the current source) in a Source window (the first one open, else a new
-// one), scrolls it to line FIRST and prints N rows as painted, each after two marks: ">" on
+// one), scrolls it to line FIRST and prints N rows from FIRST as the window paints them, each
+// after two marks: ">" on
 // the PC line and "B" on a breakpoint line. "watch EXPR" adds a watch to the watch window
 // (a new one when none is open) and prints its line; "watches" prints the watch window's
 // lines; "stack" prints the stack window's call-stack list.
@@ -101,11 +102,19 @@ bool CmdSource(CommandContext& ctx, const std::vector<std::string>& args) {
     ctx.err << "source: no source file shown" << (name.empty() ? "" : " (missing: " + name + ")") << '\n';
     return false;
   }
-  std::vector<std::string> lines = views::SourceRows(w, static_cast<int>(rows));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) break;
-    ctx.out << views::SourceRowMarks(w, top + static_cast<uint32_t>(i)) << ' ' << lines[i] << '\n';
+  // From FIRST even where the window cannot scroll that far (a short file's last lines).
+  const uint32_t from = first ? static_cast<uint32_t>(first) : top;
+  st = views::LockSourceWindow(w);
+  if (!st) return false;
+  for (uint32_t line = from; line < from + rows; ++line) {
+    std::string row = views::SourceLineRow(*st, line);
+    if (row.empty()) break;
+    views::UnlockSourceWindow(w);
+    ctx.out << views::SourceRowMarks(w, line) << ' ' << row << '\n';
+    st = views::LockSourceWindow(w);
+    if (!st) return false;
   }
+  views::UnlockSourceWindow(w);
   return true;
 }
 

@@ -51,7 +51,6 @@ class SourceWindowTest : public ViewsTest {
   }
   void TearDown() override {
     ViewsTest::TearDown();
-    symbols::ClearSymbolTable(0);
     views::ResetSourceWindows();
   }
 

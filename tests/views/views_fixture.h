@@ -9,6 +9,8 @@
 
 #include "cpu16/disasm.h"
 #include "cpu16/hooks.h"
+#include "loaders/eee.h"
+#include "loaders/load_state.h"
 #include "platform/globalmem.h"
 #include "platform/headless.h"
 #include "platform/layer.h"
@@ -17,6 +19,9 @@
 #include "platform/win.h"
 #include "shell/child_windows.h"
 #include "sim/board/board.h"
+#include "symbols/element_store.h"
+#include "symbols/lines.h"
+#include "symbols/records.h"
 #include "target/detect_hooks.h"
 #include "target/port_link.h"
 #include "target/register_model.h"
@@ -43,6 +48,7 @@ class ViewsTest : public shelltest::ShellTest {
     target::ResetRegisterModel();
     target::ResetTargetControl();
     target::ResetTargetHooks();
+    ResetSymbols();
     Start();
     // Reset vector: PC 0x0400, SP 0x7FFE.
     PutRam(0, {0x00, 0x00, 0x04, 0x00, 0x7F, 0xFE, 0x00, 0x00});
@@ -57,6 +63,8 @@ class ViewsTest : public shelltest::ShellTest {
     for (platform::HWND w : Children()) {
       if (platform::IsWindow(w)) platform::DestroyWindow(w);
     }
+    // The symbol database frees its blocks itself, before the heaps are emptied below.
+    ResetSymbols();
     shelltest::ShellTest::TearDown();
     views::ResetProgramHooks();
     views::ResetProgramWindows();
@@ -66,6 +74,15 @@ class ViewsTest : public shelltest::ShellTest {
     // The layer's reset drops the frame without its messages, so blocks the frame owns
     // (the breakpoint table) are never freed by their owners; empty the heaps here.
     platform::ResetGlobalMem();
+  }
+
+  // The symbol database and the loaders' state go with the heaps they live in.
+  static void ResetSymbols() {
+    loaders::ResetIeee695();
+    loaders::ResetLoaders();
+    symbols::ResetSymbolDatabase();
+    symbols::ResetElementStore();
+    symbols::ResetLineTables();
   }
 
   void PutRam(uint32_t address, std::initializer_list<uint8_t> bytes) {
