@@ -87,7 +87,8 @@ void PaintSourceWindow(HWND window, SourceWindowState& st) {
         if (GetProgramHooks().toggleBreakpoint(address) == -1) shell::ErrorBox("No more breakpoints available!");
       }
     }
-    if (line == st.pcLine && !row.empty()) {
+    bool isPcRow = line == st.pcLine && !row.empty();
+    if (isPcRow) {
       pcRow = r;
       if (g.follow) {
         g.follow = false;
@@ -101,6 +102,13 @@ void PaintSourceWindow(HWND window, SourceWindowState& st) {
     SetTextColor(dc, breakpoint ? background : foreground);
     SetBkColor(dc, breakpoint ? foreground : background);
     Text(dc, st, 0, r, shown);
+    if (isPcRow && breakpoint && st.offset == 0) {
+      // The arrow is drawn in the text colour: its cell keeps the plain colours so that it
+      // shows on an inverted breakpoint row too.
+      SetTextColor(dc, foreground);
+      SetBkColor(dc, background);
+      Text(dc, st, kLineNumberColumns - 1, r, " ");
+    }
     if (st.selectionLine == line && st.selectionStart != st.selectionEnd) {
       int a = std::min(st.selectionStart, st.selectionEnd) - st.offset;
       int b = std::max(st.selectionStart, st.selectionEnd) - st.offset;
