@@ -16,6 +16,7 @@ void RegisterCommandSets() {
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterHardwareCommands();
 }
 
 }  // namespace console

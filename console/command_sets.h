@@ -18,5 +18,6 @@ void RegisterSourceCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterHardwareCommands();
 
 }  // namespace console

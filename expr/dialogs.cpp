@@ -4,6 +4,7 @@
 // Left out: the wiring into other subsystems (dialogs_wiring.cpp).
 #include "expr/dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -147,8 +148,27 @@ std::string MemberExpression(const std::string& current, int line) {
   return "";
 }
 
+// Lines wider than the list scroll sideways: the list's horizontal extent covers the widest
+// line (a tab counted as the widest step it can make, the one tab stop of 64 dialog units).
+void FitListExtent(HWND list) {
+  const int cell = LOWORD(static_cast<DWORD>(GetDialogBaseUnits()));
+  const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+  size_t widest = 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length < 0) continue;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    size_t columns = 0;
+    for (size_t k = 0; k < static_cast<size_t>(length); ++k) columns += text[k] == '\t' ? 16 : 1;
+    widest = std::max(widest, columns);
+  }
+  SendMessage(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>((widest + 1) * static_cast<size_t>(cell)), 0);
+}
+
 void InspectInto(HWND dialog, const std::string& text) {
   EvalExpression(GetDlgItem(dialog, kExprValue), text.c_str(), kModeInspect, nullptr);
+  FitListExtent(GetDlgItem(dialog, kExprValue));
   if (ExprFailed()) shell::ErrorBox("%s", ErrorMessage().c_str());
 }
 
@@ -163,6 +183,7 @@ void InspectOk(HWND dialog) {
     shell::ErrorBox("Expression exceeds %d characters", 127);
   } else {
     EvalExpression(GetDlgItem(dialog, kExprValue), text.c_str(), kModeInspect, nullptr);
+    FitListExtent(GetDlgItem(dialog, kExprValue));
     if (ExprFailed()) shell::ErrorBox("%s", ErrorMessage().c_str());
     else AddToHistory(dialog, kExprCombo, text.c_str());
   }

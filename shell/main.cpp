@@ -21,6 +21,9 @@
 #include "shell/startup.h"
 #include "sim/board/board.h"
 #ifdef KORB16_WITH_QT
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include "platform/qt/qt_backend.h"
 #endif
 
@@ -40,6 +43,35 @@ int Finish(int status) {
   platform::ResetGlobalMem();
   return status;
 }
+
+#ifdef KORB16_WITH_QT
+// The Qt back end, loaded from beside the program only when the GUI starts.
+const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = ".";
+  if (n > 0) {
+    self[n] = '\0';
+    dir = self;
+    const size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  }
+  const std::string path = dir + "/" + platform::qt::kQtModuleName;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    *error = "cannot load the GUI back end " + path + ": " + (why ? why : "unknown error");
+    return nullptr;
+  }
+  using Entry = const platform::qt::QtEntryPoints* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(module, platform::qt::kQtEntryName));
+  if (!entry) {
+    *error = path + " has no entry " + platform::qt::kQtEntryName;
+    return nullptr;
+  }
+  return entry();
+}
+#endif
 
 std::string JoinCommands(const std::vector<std::string>& commands) {
   std::string all;
@@ -87,7 +119,12 @@ int main(int argc, char** argv) {
   }
 #ifdef KORB16_WITH_QT
   std::string why;
-  if (!platform::qt::QtDisplayAvailable(&why)) {
+  const platform::qt::QtEntryPoints* qt = LoadQtBackend(&why);
+  if (!qt) {
+    std::fprintf(stderr, "korb16: %s\n", why.c_str());
+    return 1;
+  }
+  if (!qt->displayAvailable(&why)) {
     std::fprintf(stderr, "korb16: %s\n", why.c_str());
     return platform::qt::kNoDisplayExit;
   }
@@ -122,7 +159,7 @@ int main(int argc, char** argv) {
     shell::FinishShell();
     return code;
   };
-  return Finish(platform::qt::RunQtApplication(argc, argv, options));
+  return Finish(qt->run(argc, argv, options));
 #else
   std::fprintf(stderr,
                "korb16: this build has no GUI; run batch commands instead:\n"

@@ -1,5 +1,6 @@
 #include "shell/port_access.h"
 
+#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -19,10 +20,18 @@ int SelectPortAccess() {
     std::string unused;
     platform::SelectPortBackend(platform::PortBackend::Simulated, port, 8, &unused);
     sim::AttachSimulatedBoard(port);
+    // The simulated target runs at its chip's clock unless the user asks for more (percent
+    // of real time, so "400" runs four times as fast at four times the processor time).
+    const long speed = std::strtol(ReadIniSettingText("Hardware", "Simulation Speed", "100").c_str(), nullptr, 10);
+    sim::SimulatedBoard().config.speedPercent = static_cast<uint32_t>(speed < 100 ? 100 : speed > 10000 ? 10000 : speed);
     return 1;
   }
   std::string error;
-  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) return 1;
+  if (platform::SelectPortBackend(platform::PortBackend::Hardware, port, 8, &error)) {
+    // The halt polls count status reads: measure them on the real board.
+    target::CalibrateDelay();
+    return 1;
+  }
   ErrorBox("%s\nThe simulated emulator board is used instead.", error.c_str());
   sim::AttachSimulatedBoard(port);
   return 0;

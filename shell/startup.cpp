@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "loaders/eee.h"
+#include "loaders/object_readers.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
 #include "shell/abort_box.h"
@@ -19,6 +20,7 @@
 #include "shell/polling.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
+#include "shell/hardware_dialog.h"
 #include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/text_helpers.h"
@@ -105,8 +107,10 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   }
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
+  InstallHardwareCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
+  loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
   views::InstallWatchCommand();
   // 7. Classes and the colour settings.

@@ -134,6 +134,7 @@ ElementHandle CreateModule(const char* name) {
     return 0;
   }
   ++db.moduleCount;
+  ++db.treeGeneration;
   return h;
 }
 
@@ -277,7 +278,7 @@ int GetModuleFullFile(ElementHandle module, char* buffer, size_t size) {
   return 1;
 }
 
-ElementHandle GetModuleTree(ElementHandle module) { return Field32(module, mod::kTree); }
+ElementHandle GetModuleTree(ElementHandle module) { return ModuleTree(module); }
 
 void PrepareLoad() {
   if (GetFirstModule() != 0) {
@@ -289,7 +290,7 @@ void PrepareLoad() {
 
 void FinishLoad() {
   for (ElementHandle m = GetFirstModule(); m; m = NextElement(m)) {
-    SetField32(m, mod::kTree, TreeRebalance(Field32(m, mod::kTree)));
+    SetField32(m, mod::kTree, TreeRebalance(ModuleTree(m)));
     for (ElementHandle f = GetFirstFunction(m); f; f = NextElement(f)) {
       int32_t low = 0x7FFFFFFF;
       int32_t high = static_cast<int32_t>(0x80000000u);
@@ -314,6 +315,7 @@ void ClearSymbolTable(int alsoRegisterGroups) {
   db.moduleCount = db.functionCount = db.blockCount = db.symbolCount = 0;
   db.pendingSymbol = db.pendingModule = 0;
   db.pendingFlags = 0;
+  ResetModuleTrees();
   ClearNoNameCache();
   shell::BroadcastCommand(kCmdRepaint, 0);
 }
