@@ -48,7 +48,7 @@ const char* const kSource =
     "  for (;;) ;\n"
     "}\n";
 
-std::vector<uint8_t> Code(uint32_t address, const char* line) {
+std::vector<uint8_t> Assembled(uint32_t address, const char* line) {
   std::string hex;
   EXPECT_TRUE(cpu16::Assemble(address, line, hex)) << line;
   return cpu16::AsmHexToBytes(hex);
@@ -61,24 +61,24 @@ std::string ObjectFile() {
   std::vector<uint8_t> main, bump;
   for (auto [address, line] : {std::pair<uint32_t, const char*>{0x200, "CLRW $0E00"}, {0x204, "JSR $0300"},
                                {0x208, "INCW $0E00"}, {0x20C, "BRA $020C"}}) {
-    std::vector<uint8_t> c = Code(address, line);
+    std::vector<uint8_t> c = Assembled(address, line);
     main.insert(main.end(), c.begin(), c.end());
   }
   for (auto [address, line] : {std::pair<uint32_t, const char*>{0x300, "INCW $0E00"}, {0x304, "RTS"}}) {
-    std::vector<uint8_t> c = Code(address, line);
+    std::vector<uint8_t> c = Assembled(address, line);
     bump.insert(bump.end(), c.begin(), c.end());
   }
   // Reset vector: PK 0, PC 0x0200, SP 0x0F00, IZ 0.
   const std::vector<uint8_t> vector = {0x00, 0x00, 0x02, 0x00, 0x0F, 0x00, 0x00, 0x00};
   Module m;
   m.name = "demo";
-  m.data = Asp(0, 0) + Ld(vector) + Asp(0, 0x200) + Ld(main) + Asp(0, 0x300) + Ld(bump) + Asg();
-  m.external = Public(1, "_main", 0, 0x200) + Public(2, "_bump", 0, 0x300);
-  m.debug = Bb(1, "demo") + Be() +
-            Bb(3, "demo") + Function(4, "main", 4, 0x200, 0) + Auto(3, "x", 4, 0x0E00) + Be({0x20F}) +
-            Function(4, "bump", 4, 0x300, 0) + Be({0x305}) + Be() +
-            Bb(5, "demo.c") + Line(10, 0x200) + Line(11, 0x204) + Line(12, 0x208) + Line(13, 0x20C) +
-            Line(5, 0x300) + Line(6, 0x304) + Be();
+  m.data = Code(0, vector) + Code(0x200, main) + Code(0x300, bump) + Asg();
+  m.external = Public(0x20, "_main", kCode, 0x200) + Public(0x21, "_bump", kCode, 0x300);
+  m.debug = Bb1("demo") + Be() +
+            Bb3("demo") + Bb4("main", kShort, 0x200) + Auto(0x22, "x", kShort, 0x0E00) + Be(0x20F) +
+            Bb4("bump", kVoid, 0x300) + Be(0x305) + Be() +
+            Bb5("demo.c") + Nn(0x23, "") + Line(0x23, 10, 0x200) + Line(0x23, 11, 0x204) + Line(0x23, 12, 0x208) +
+            Line(0x23, 13, 0x20C) + Line(0x23, 5, 0x300) + Line(0x23, 6, 0x304) + Be();
   return File({m});
 }
 
