@@ -2,6 +2,7 @@
 // window or a search needs lines, and every line is read with one seek.
 #include "views/source_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
@@ -285,19 +286,32 @@ std::string CExpressionAt(const std::string& s, int column) {
 }
 
 int WildcardMatchAt(const char* p, const char* t) {
-  if (*p == '\0') return 0;
-  if (*p == '*') {
-    // The shortest run that lets the rest match.
-    for (const char* u = t;; ++u) {
-      int rest = WildcardMatchAt(p + 1, u);
-      if (rest >= 0) return static_cast<int>(u - t) + rest;
-      if (*u == '\0') return -1;
+  // The text positions the pattern read so far can end at, one pattern character at a time:
+  // linear in the pattern for each text position, however many "*" the user typed.
+  const size_t n = std::strlen(t);
+  std::vector<char> at(n + 1, 0), next(n + 1, 0);
+  at[0] = 1;
+  for (; *p; ++p) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    for (size_t i = 0; i <= n; ++i) {
+      if (!at[i]) continue;
+      if (*p == '*') {
+        for (size_t j = i; j <= n; ++j) next[j] = 1;
+        any = true;
+        break;
+      }
+      if (i < n && (*p == '?' || *p == t[i])) {
+        next[i + 1] = 1;
+        any = true;
+      }
     }
+    if (!any) return -1;
+    at.swap(next);
   }
-  if (*t == '\0') return -1;
-  if (*p != '?' && *p != *t) return -1;
-  int rest = WildcardMatchAt(p + 1, t + 1);
-  return rest < 0 ? -1 : rest + 1;
+  for (size_t i = 0; i <= n; ++i)
+    if (at[i]) return static_cast<int>(i);
+  return -1;
 }
 
 }  // namespace views

@@ -193,6 +193,9 @@ TEST(SourceText, CExpressionUnderTheCaretAndWildcards) {
   EXPECT_EQ(views::WildcardMatchAt("a?c", "abc"), 3);
   EXPECT_EQ(views::WildcardMatchAt("a?c", "ac"), -1);
   EXPECT_EQ(views::WildcardMatchAt("x", "abc"), -1);
+  EXPECT_EQ(views::WildcardMatchAt("b*", "bcd"), 1);  // the shortest match
+  // Many stars over a long line without a match still end at once.
+  EXPECT_EQ(views::WildcardMatchAt("a*a*a*a*a*a*a*a*b", std::string(120, 'a').c_str()), -1);
 }
 
 TEST_F(SourceWindowTest, ExpressionCommandAndSearch) {
