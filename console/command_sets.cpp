@@ -17,6 +17,9 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterHardwareCommands();
+  RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console

@@ -19,5 +19,8 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterHardwareCommands();
+void RegisterRegisterCommands();
+void RegisterPortCommands();
+void RegisterCheckCommands();
 
 }  // namespace console
