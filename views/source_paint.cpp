@@ -139,15 +139,6 @@ void PaintSourceWindow(HWND window, SourceWindowState& st) {
   EndPaint(window, &ps);
 }
 
-std::vector<std::string> SourceRows(HWND window, int rows) {
-  std::vector<std::string> out;
-  SourceWindowState* st = LockSourceWindow(window);
-  if (st == nullptr) return out;
-  for (int r = 0; r < rows; ++r) out.push_back(SourceLineRow(*st, static_cast<uint32_t>(st->head.top) + static_cast<uint32_t>(r)));
-  UnlockSourceWindow(window);
-  return out;
-}
-
 std::string SourceRowMarks(HWND window, uint32_t line) {
   SourceWindowState* st = LockSourceWindow(window);
   if (st == nullptr) return "  ";

@@ -55,8 +55,6 @@ platform::LRESULT SOURCEWNDPROC(platform::HWND window, platform::UINT message, p
 
 // The cursor line (top line + caret row).
 uint32_t SourceCursorLine(const SourceWindowState& st);
-// The rows as painted (without padding), from the top line; "" rows beyond the file.
-std::vector<std::string> SourceRows(platform::HWND window, int rows);
 // The marks of a row for the console: ">" on the PC line, "B" on a breakpoint line.
 std::string SourceRowMarks(platform::HWND window, uint32_t line);
 // The copy for the clipboard.
