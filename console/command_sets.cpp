@@ -12,6 +12,7 @@ void RegisterCommandSets() {
   RegisterRunCommands();
   RegisterViewCommands();
   RegisterMemoryCommands();
+  RegisterSourceCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();

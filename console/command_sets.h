@@ -14,6 +14,7 @@ void RegisterSettingsCommands();
 void RegisterRunCommands();
 void RegisterViewCommands();
 void RegisterMemoryCommands();
+void RegisterSourceCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
