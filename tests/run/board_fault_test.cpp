@@ -74,3 +74,17 @@ TEST_F(BoardFaultTest, BadFormsAreRefused) {
 
 }  // namespace
 }  // namespace runtest
+
+namespace runtest {
+namespace {
+
+TEST_F(BoardFaultTest, EnsureReadyWithNoBoardEndsInABatchRun) {
+  ASSERT_TRUE(Fault("detach"));
+  platform::headless::TakeLog();
+  EXPECT_EQ(run::EnsureReady(), 0);
+  const std::vector<std::string> boxes = platform::headless::TakeLog();
+  EXPECT_LE(boxes.size(), 2u * platform::headless::kMaxUnscriptedRun + 2);
+}
+
+}  // namespace
+}  // namespace runtest
