@@ -36,6 +36,14 @@ bool PollHalt(int n) {
   return false;
 }
 
+// A failed hand-over to the target (registers or GO lost on the link after every retry)
+// is said; false then. The register image keeps what the user set.
+bool Resumed(int result) {
+  if (result >= 0) return true;
+  shell::ErrorBox("Target not responding!");
+  return false;
+}
+
 }  // namespace
 
 int Go() {
@@ -69,9 +77,12 @@ int RunFromPc(int armTrace) {
     RemoveBreakpoints();
     return -1;
   }
-  target::FlushRegisters();
+  if (!Resumed(target::FlushRegisters() ? target::ResumeTarget(0) : -1)) {
+    RemoveBreakpoints();
+    SetEmulatorState(kStateReady);
+    return -1;
+  }
   SetEmulatorState(kStateRunning);
-  target::ResumeTarget(0);
   if (rc.gotoPending && PollHalt(kGoToPolls)) {
     if (armTrace) {
       SetEmulatorState(kStateReady);
@@ -88,10 +99,9 @@ void RunNoBreakpoints(int armTrace) {
     shell::MessageBoxCaption("Attention", "Must be in BDM mode to execute a command");
     return;
   }
-  target::FlushRegisters();
+  if (!Resumed(target::FlushRegisters() ? target::ResumeTarget(0) : -1)) return;
   SetEmulatorState(kStateRunning);
   if (armTrace) StartTracingHook(0);
-  target::ResumeTarget(0);
   shell::StartPolling();
 }
 
@@ -104,8 +114,17 @@ int MachineStep(int follow) {
     }
   }
   SetEmulatorState(kStateBusy);
-  target::FlushRegisters();
-  target::ResumeTarget(1);
+  if (!target::FlushRegisters()) {
+    SetEmulatorState(kStateReady);
+    return Resumed(-1);
+  }
+  if (!Resumed(target::ResumeTarget(1))) {
+    // Whether the instruction ran is not known: what the target holds is read again.
+    target::InvalidateRegisters();
+    target::EnsureRegistersRead();
+    SetEmulatorState(kStateReady);
+    return 0;
+  }
   if (WaitForHalt(2)) target::ReportForcedBreak();
   const int halted = target::TargetInBdm();
   if (halted && follow) {

@@ -57,7 +57,8 @@ TargetControlState& TargetControl();
 void ResetTargetControl();
 
 int ResetTarget(int run, int checkPod);  // 1 on success
-int ResumeTarget(int singleStep);        // 0 when the target is not halted
+// 0 when the target is not halted, -1 when the link failed to deliver the GO (resynchronised).
+int ResumeTarget(int singleStep);
 int BreakTarget();                        // TargetInBdm after the attempt
 int ReportForcedBreak();                  // 0
 
