@@ -108,7 +108,6 @@ class LinkSweepTest : public RunTest {
   void Fresh() {
     TearDown();
     SetUp();
-    if (std::getenv("SWEEP_ONE")) target::PortLink().commandAttempts = 1;
     target::EnsureRegistersRead();
     Boxes();
   }
