@@ -44,6 +44,17 @@ bool Resumed(int result) {
   return false;
 }
 
+// A board switched off and on since the last reset has lost its memory and registers; a
+// step or run from there would start wherever the reset left the CPU. It is said, and the
+// chip is reset into background mode again (chip selects restored). True then.
+bool PowerCycleSeen() {
+  if (!target::TargetPowerCycled()) return false;
+  shell::ErrorBox("The target was switched off and on: its memory and registers are lost.\n"
+                  "It is reset into background mode now.");
+  ResetChip(0, 0);
+  return true;
+}
+
 }  // namespace
 
 int Go() {
@@ -58,6 +69,7 @@ int Go() {
 int RunFromPc(int armTrace) {
   RunControlState& rc = RunControl();
   if (!target::TargetInBdm()) return -1;
+  if (PowerCycleSeen()) return -1;
   uint32_t pc = ReadPc();
   if (armTrace) StartTracingHook(0);
   rc.animating = false;
@@ -99,6 +111,7 @@ void RunNoBreakpoints(int armTrace) {
     shell::MessageBoxCaption("Attention", "Must be in BDM mode to execute a command");
     return;
   }
+  if (PowerCycleSeen()) return;
   if (!Resumed(target::FlushRegisters() ? target::ResumeTarget(0) : -1)) return;
   SetEmulatorState(kStateRunning);
   if (armTrace) StartTracingHook(0);
@@ -113,6 +126,7 @@ int MachineStep(int follow) {
       return 0;
     }
   }
+  if (PowerCycleSeen()) return 0;
   SetEmulatorState(kStateBusy);
   if (!target::FlushRegisters()) {
     SetEmulatorState(kStateReady);

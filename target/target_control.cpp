@@ -289,6 +289,13 @@ int ResumeTarget(int singleStep) {
   return 1;
 }
 
+int TargetPowerCycled() {
+  constexpr uint16_t kResetStatus = 0xA07;  // low byte of the SIM's RSR
+  constexpr uint8_t kPowerOn = 0x40;
+  uint8_t status = 0;
+  return ReadModuleByte(kResetStatus, &status) && (status & kPowerOn) ? 1 : 0;
+}
+
 int BreakTarget() {
   if (!SetBreakRequest(1)) ReportForcedBreak();
   return SetBreakRequest(0);

@@ -72,6 +72,9 @@ int AskRestoreChipSelects(platform::HWND window);
 
 uint32_t GetModuleBase();
 int ReadModuleByte(uint16_t offset, uint8_t* byte);
+// 1 when the reset status register says the chip's last reset was a power-on: the board
+// was switched off and on since the program last reset it (memory and registers lost).
+int TargetPowerCycled();
 int ReadModuleWord(uint16_t offset, uint16_t* word);
 int ReadModuleLong(uint16_t offset, uint32_t* value);
 int WriteModuleByte(uint16_t offset, uint8_t byte);

@@ -70,6 +70,7 @@ void WriteControl(EmulatorBoard& b, uint8_t value) {
       b.bkptDuringReset = false;
       AbortBdm(b);
       ResetModules(b);
+      b.modules[kResetStatusOffset] = kResetExternal;
     }
     if (bkpt) b.bkptDuringReset = true;
     return;
@@ -213,6 +214,7 @@ void BoardPowerOn(EmulatorBoard& board, const BoardConfig& config) {
   board.bdm = BdmTargetState{};
   board.ram.assign(std::max<uint32_t>(config.memorySize, 2), 0);
   ResetModules(board);
+  board.modules[kResetStatusOffset] = kResetPowerOn;
   AttachCpuBus(board);
   board.cpu.backgroundEnabled = true;
   CpuEnterBackground(board.cpu);

@@ -88,3 +88,33 @@ TEST_F(BoardFaultTest, EnsureReadyWithNoBoardEndsInABatchRun) {
 
 }  // namespace
 }  // namespace runtest
+
+namespace runtest {
+namespace {
+
+TEST_F(BoardFaultTest, APowerCycleIsSaidBeforeTheNextStepOrGo) {
+  for (int go = 0; go < 2; ++go) {
+    SCOPED_TRACE(go ? "go" : "step");
+    ASSERT_TRUE(Fault("power-cycle"));
+    platform::headless::TakeLog();
+    if (go) {
+      run::Go();
+    } else {
+      run::StepInto(0, 1);
+    }
+    const std::vector<std::string> boxes = platform::headless::TakeLog();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(),
+              "[Error] The target was switched off and on: its memory and registers are lost.\n"
+              "It is reset into background mode now.");
+    EXPECT_FALSE(sim::BoardCpuRunning(*board));  // nothing ran from the lost state
+    EXPECT_EQ(board->modules[sim::kResetStatusOffset], sim::kResetExternal);
+    // From here on the target is the program's again.
+    platform::headless::TakeLog();
+    run::StepInto(0, 1);
+    EXPECT_TRUE(platform::headless::TakeLog().empty());
+  }
+}
+
+}  // namespace
+}  // namespace runtest
