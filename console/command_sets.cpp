@@ -16,6 +16,10 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterBoardFaultCommands();
+  RegisterHardwareCommands();
+  RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console

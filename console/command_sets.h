@@ -18,5 +18,9 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterBoardFaultCommands();
+void RegisterHardwareCommands();
+void RegisterRegisterCommands();
+void RegisterPortCommands();
+void RegisterCheckCommands();
 
 }  // namespace console

@@ -3,6 +3,8 @@
 // here, entry by entry.
 #include "shell/window_classes.h"
 
+#include "dde/dde_server.h"
+
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -21,13 +23,17 @@ using namespace platform;
 
 namespace {
 
+// The frame's default placement is wider and taller than the 550 x 313 of old, which cut
+// the ribbon off after Step: at the 7 x 16 display font the ribbon needs 777 pixels, and a
+// program window beside a register window (and the data and source windows below them)
+// needs a client area of about 540 x 320. A saved placement still wins.
 const WindowClassInfo kClasses[kClassCount] = {
-    {"MdiFrame", FRAMEWNDPROC, 20, 20, 550, 313, 100, 7000},
+    {"MdiFrame", FRAMEWNDPROC, 20, 20, 800, 480, 100, 7000},
     {"Data", views::MEMORYWNDPROC, 0, 140, 200, 55, 102, 7002},
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
     {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
-    {"ServerDDE", StandInViewProc, 415, 2, 105, 192, 0, 7003},
+    {"ServerDDE", dde::DDEWNDPROC, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
     {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},

@@ -106,6 +106,27 @@ struct ShifterState {
   uint64_t busyUntil = 0;
 };
 
+// The on-chip flash EEPROM of the 68HC916 chips (flash_eeprom.cpp). Its control registers
+// live in the module block like every other register; this holds what is not a register:
+// the array (non-volatile: kept across resets, lost only at power-on), the latched
+// address and data of a programming or erase cycle, and the pulse in progress.
+struct FlashEepromState {
+  std::vector<uint8_t> array;  // empty on chips without flash
+  bool latched = false;
+  uint32_t latchOffset = 0;
+  uint8_t latchData = 0xFF;
+  bool pulsing = false;
+  uint64_t pulseAccesses = 0;  // bus accesses since ENPE was set
+  // Bits programmed by fewer pulses than the margin needs: they read as programmed but
+  // do not hold through a reset. offset -> {bits to clear, pulses so far}.
+  struct Pending {
+    uint8_t bits = 0;
+    uint8_t pulses = 0;
+  };
+  std::vector<std::pair<uint32_t, Pending>> pending;
+  uint32_t pulses = 0;         // effective pulses since power-on (tests)
+};
+
 struct EmulatorBoard : platform::PortDevice {
   BoardConfig config;
   BoardFaults faults;
@@ -120,6 +141,7 @@ struct EmulatorBoard : platform::PortDevice {
   BdmTargetState bdm;
   std::vector<uint8_t> ram;
   uint8_t modules[kModuleSize] = {};
+  FlashEepromState flash;
   Cpu16 cpu;
   uint64_t lastNanos = 0;      // the bus time the board has been brought up to (its present)
   uint64_t cycleRemainder = 0;
@@ -164,6 +186,9 @@ bool BoardCpuRunning(const EmulatorBoard& board);
 EmulatorBoard& SimulatedBoard();  // created, powered on, on first use
 EmulatorBoard* AttachSimulatedBoard(uint16_t base = 0x200);  // maps it at base if not there yet
 void DetachSimulatedBoard();
+// Puts a pod with this chip on the program's board: its modules take their reset values
+// and a flash array starts erased; memory is kept.
+void SetSimulatedChip(ChipKind chip);
 bool SimulatedBoardAttached();
 void ResetSimulatedBoard();  // unmaps and discards the instance (tests)
 

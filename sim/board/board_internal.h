@@ -24,4 +24,15 @@ bool WriteCommandAhead(EmulatorBoard& board, uint64_t access, uint64_t shift, ui
 void ResetModules(EmulatorBoard& board);
 void AttachCpuBus(EmulatorBoard& board);
 
+// Flash EEPROM of the 68HC916 chips (flash_eeprom.cpp). Claims tells whether an address
+// is in the enabled array; the control hooks see every write into its register block.
+bool ChipHasFlash(ChipKind chip);
+void FlashPowerOn(EmulatorBoard& board);
+void FlashReset(EmulatorBoard& board);  // after the module block took its reset values
+bool FlashClaims(const EmulatorBoard& board, uint32_t address);
+uint8_t FlashRead(const EmulatorBoard& board, uint32_t address);
+void FlashWrite(EmulatorBoard& board, uint32_t address, uint8_t value);
+bool FlashControlOffset(const EmulatorBoard& board, uint32_t offset);
+void FlashControlWrite(EmulatorBoard& board, uint32_t offset, uint8_t value);
+
 }  // namespace sim::board_detail

@@ -213,6 +213,7 @@ void BoardPowerOn(EmulatorBoard& board, const BoardConfig& config) {
   board.shifter = ShifterState{};
   board.bdm = BdmTargetState{};
   board.ram.assign(std::max<uint32_t>(config.memorySize, 2), 0);
+  FlashPowerOn(board);
   ResetModules(board);
   board.modules[kResetStatusOffset] = kResetPowerOn;
   AttachCpuBus(board);

@@ -57,6 +57,15 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   }
 }
 
+// The prefetch of an instruction that lies in the fast window: the words come straight
+// from RAM, only the listener is called.
+[[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
+  uint32_t end = c.prefetchEnd;
+  if (pc0 > end || pc0 + 6 < end) end = pc0 & ~1u;
+  for (; end < pc0 + 6; end += 2) ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true);
+  c.prefetchEnd = end;
+}
+
 // Runs the decoded instruction. Bus faults of its data accesses are taken by the caller
 // when it attends (see Attend).
 [[gnu::always_inline]] inline uint64_t Execute(Cpu16& c, const OpEntry& e, const uint8_t* ib,
@@ -203,7 +212,64 @@ uint32_t CpuStep(Cpu16& cpu) {
   return n;
 }
 
+namespace {
+
+// The run loop while a bus-cycle listener is set: every data access takes the watched
+// path (dataLimit is 0), and the program fetches of an instruction in the fast window are
+// reported straight from RAM. The listener may raise the break line, so the loop looks
+// at it after each instruction.
+uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
+  const DispatchTable& t = GetDispatchTable();
+  const uint16_t* index = OpcodeIndexTable();
+  const OpcodeEntries& entries = OpcodeEntryTable();
+  const uint8_t* const ram = cpu.bus.ram;
+  const uint32_t window = FastWindow(cpu);
+  uint64_t used = 0;
+  while (used < cycleBudget) {
+    if (cpu.attention) {
+      if (Attend(cpu)) {
+        if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
+        break;
+      }
+    }
+    cpu.runLimit = cycleBudget;
+    const uint32_t edge = FastFetchEnd(cpu.r.pc, window);
+    while (used < cpu.runLimit) {
+      const uint32_t pc0 = cpu.r.pc;
+      if (pc0 >= edge) [[unlikely]] {
+        used += StepWatched(cpu, t, index);
+      } else {
+        PrefetchFast(cpu, pc0);
+        const uint8_t* ib = ram + pc0;
+        uint16_t two;
+        __builtin_memcpy(&two, ib, 2);
+        const OpEntry* e = entries.e[two];
+        cpu.r.pc = pc0 + entries.len[two];
+        used += e->fn(cpu, *e, ib, pc0);
+      }
+      count++;
+      if (cpu.breakRequest) [[unlikely]]
+        RaiseAttention(cpu);
+    }
+  }
+  return used;
+}
+
+}  // namespace
+
 uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
+  if (cpu.bus.busCycle) {
+    cpu.dataLimit = 0;
+    uint64_t count = 0;
+    LoadNZ(cpu);
+    cpu.attention = true;
+    uint64_t used = RunListened(cpu, cycleBudget, count);
+    if (cpu.attention) Attend(cpu);
+    StoreNZ(cpu);
+    cpu.cycles += used;
+    cpu.instructions += count;
+    return used;
+  }
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
   const OpcodeEntries& entries = OpcodeEntryTable();

@@ -77,13 +77,18 @@ struct Cpu16 {
   uint32_t dataLimit = 0;          // fast window for data, 0 while a listener is set
   bool busFault = false;           // a bus callback refused an access of this instruction
   bool attention = false;          // something for the run loop to look at (state, faults)
-  // While CpuStep or CpuRun executes, N and Z live here rather than in r.ccr (each result
-  // is stored as it is instead of being turned into flag bits): N is bit 31 of nzN, Z is
-  // nzZ == 0. r.ccr is whole again whenever those calls return. The two are kept apart
-  // so the compiler does not pack their stores into vector instructions.
+  // While CpuStep or CpuRun executes, N, Z, V and C live here rather than in r.ccr (each
+  // is stored as the operation produced it instead of being turned into a flag bit): N is
+  // bit 31 of nzN, Z is nzZ == 0, C is bit 16 of cfC and V bit 31 of cfV. r.ccr is whole
+  // again whenever those calls return. They are kept apart so the compiler does not pack
+  // their stores into vector instructions.
   uint32_t nzN = 0;
   uint64_t runLimit = 0;           // cycle count the run loop may reach before it looks
   uint32_t nzZ = 1;
+  uint32_t pad0 = 0;
+  uint32_t cfC = 0;
+  uint64_t pad1 = 0;
+  uint32_t cfV = 0;
 };
 
 void CpuInit(Cpu16& cpu, const CpuBus& bus);

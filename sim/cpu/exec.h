@@ -85,11 +85,9 @@ inline void RaiseAttention(Cpu16& c) {
 // Memory. c.dataLimit is the fast RAM window, or 0 while a bus-cycle listener is set, so
 // one compare decides between plain RAM and the watched path (memory.cpp), which goes
 // through the callbacks outside the window and reports every access to the listener.
-uint8_t WatchedRead8(Cpu16& c, uint32_t a);
-uint16_t WatchedRead16(Cpu16& c, uint32_t a);
-void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v);
-void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v);
-void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size, bool write, bool program);
+// The bytes outside the fast window, through the callbacks (memory.cpp).
+uint8_t BusRead8(Cpu16& c, uint32_t a);
+void BusWrite8(Cpu16& c, uint32_t a, uint8_t v);
 // The fast window, never beyond the 1 MB address space (so accesses wrap at its top).
 inline uint32_t FastWindow(const Cpu16& c) {
   return c.bus.fastLimit < kAddrMask + 1 ? c.bus.fastLimit : kAddrMask + 1;
@@ -113,6 +111,45 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 [[gnu::always_inline]] inline void SetRamWord(uint8_t* p, uint16_t v) {
   v = __builtin_bswap16(v);
   __builtin_memcpy(p, &v, 2);
+}
+
+// Tells the listener (which must be set) about one bus cycle.
+[[gnu::always_inline]] inline void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size,
+                                               bool write, bool program) {
+  c.bus.busCycle(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program});
+}
+// The watched path: plain RAM straight, the rest through the callbacks, and the listener
+// told about each access. Inline, since with a listener every data access comes here.
+[[gnu::always_inline]] inline uint8_t WatchedRead8(Cpu16& c, uint32_t a) {
+  a &= kAddrMask;
+  uint8_t v = a < c.bus.fastLimit ? c.bus.ram[a] : BusRead8(c, a);
+  if (c.bus.busCycle) ReportCycle(c, a, v, 1, false, false);
+  return v;
+}
+[[gnu::always_inline]] inline uint16_t WatchedRead16(Cpu16& c, uint32_t a) {
+  a &= kAddrMask;
+  uint16_t v = a + 1 < c.bus.fastLimit ? RamWord(c.bus.ram + a)
+                                       : uint16_t(BusRead8(c, a) << 8 | BusRead8(c, a + 1));
+  if (c.bus.busCycle) ReportCycle(c, a, v, 2, false, false);
+  return v;
+}
+[[gnu::always_inline]] inline void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v) {
+  a &= kAddrMask;
+  if (a < c.bus.fastLimit)
+    c.bus.ram[a] = v;
+  else
+    BusWrite8(c, a, v);
+  if (c.bus.busCycle) ReportCycle(c, a, v, 1, true, false);
+}
+[[gnu::always_inline]] inline void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v) {
+  a &= kAddrMask;
+  if (a + 1 < c.bus.fastLimit) {
+    SetRamWord(c.bus.ram + a, v);
+  } else {
+    BusWrite8(c, a, uint8_t(v >> 8));
+    BusWrite8(c, a + 1, uint8_t(v));
+  }
+  if (c.bus.busCycle) ReportCycle(c, a, v, 2, true, false);
 }
 
 [[gnu::always_inline]] inline uint8_t Rd8(Cpu16& c, uint32_t a) {
@@ -203,8 +240,11 @@ inline void SetB(Cpu16& c, uint8_t v) {
     c.r.d = uint16_t((c.r.d & 0xFF00) | v);
 }
 
-// Stack: a word push stores at SK:SP and SK:SP + 1, then SK:SP - 2 (20-bit); a pull is the
-// mirror image. Bytes move SK:SP by one.
+// Stack: SK:SP points at the next free word. A word push stores at SK:SP and SK:SP + 1,
+// then SK:SP - 2 (20-bit); a pull is the mirror image. A byte push goes into the higher
+// byte of the free word (SK:SP + 1) and leaves SK:SP one lower; a byte pull reads the
+// byte the last push stored (SK:SP + 2) and leaves SK:SP one higher, so byte and word
+// traffic share one layout and SP may end up odd.
 [[gnu::always_inline]] inline void Push16(Cpu16& c, uint16_t v) {
   uint32_t s = SP20(c);
   Wr16(c, s, v);
@@ -215,23 +255,52 @@ inline void SetB(Cpu16& c, uint8_t v) {
   SetSP20(c, s);
   return Rd16(c, s);
 }
+// Calls and returns move two words at a time: one check for the pair when both lie in
+// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update.
+[[gnu::always_inline]] inline void Push16Pair(Cpu16& c, uint16_t first, uint16_t second) {
+  uint32_t s = SP20(c);
+  uint32_t low = s - 2;
+  if (low < s && s + 1 < c.dataLimit) [[likely]] {
+    SetRamWord(c.bus.ram + s, first);
+    SetRamWord(c.bus.ram + low, second);
+  } else {
+    Wr16(c, s, first);
+    Wr16(c, low & kAddrMask, second);
+  }
+  SetSP20(c, (s - 4) & kAddrMask);
+}
+// Pulls two words: the one pushed last comes back in *first.
+[[gnu::always_inline]] inline void Pull16Pair(Cpu16& c, uint16_t* first, uint16_t* second) {
+  uint32_t s = SP20(c);
+  if (s + 5 < c.dataLimit) [[likely]] {
+    *first = RamWord(c.bus.ram + s + 2);
+    *second = RamWord(c.bus.ram + s + 4);
+  } else {
+    *first = Rd16(c, (s + 2) & kAddrMask);
+    *second = Rd16(c, (s + 4) & kAddrMask);
+  }
+  SetSP20(c, (s + 4) & kAddrMask);
+}
 inline void Push8(Cpu16& c, uint8_t v) {
   uint32_t s = SP20(c);
-  Wr8(c, s, v);
+  Wr8(c, (s + 1) & kAddrMask, v);
   SetSP20(c, (s - 1) & kAddrMask);
 }
 inline uint8_t Pull8(Cpu16& c) {
-  uint32_t s = (SP20(c) + 1) & kAddrMask;
-  SetSP20(c, s);
-  return Rd8(c, s);
+  uint32_t s = SP20(c);
+  uint8_t v = Rd8(c, (s + 2) & kAddrMask);
+  SetSP20(c, (s + 1) & kAddrMask);
+  return v;
 }
 
-// Program counter with PK kept in step. A change of flow empties the prefetch queue.
+// Program counter with PK kept in step. A change of flow empties the prefetch queue. The
+// CPU has no odd program addresses: bit 0 of every new PC is dropped (an odd branch
+// offset, jump address, stacked return address or vector rounds down).
 // A change of bank asks the run loop to look: its fast path knows where the current bank
 // ends and would otherwise miss the end of the new one. (The old PC is compared rather
 // than PK, which RTI has already taken from the stack.)
 inline void SetPc(Cpu16& c, uint32_t pc) {
-  pc &= kAddrMask;
+  pc &= kAddrMask & ~1u;
   if (((pc ^ c.r.pc) >> 16) != 0) [[unlikely]]
     RaiseAttention(c);
   c.r.pc = pc;
@@ -239,16 +308,22 @@ inline void SetPc(Cpu16& c, uint32_t pc) {
   c.r.ccr = uint16_t((c.r.ccr & 0xFFF0) | (pc >> 16));
 }
 
-// Condition codes. Inside a run N and Z are kept as results (Cpu16::nzN, nzZ) and the
-// N and Z bits of r.ccr mean nothing; every reader of the whole register goes through Ccr
-// and every writer through SetCcr. LoadNZ and StoreNZ move them in and out of r.ccr at
-// the edges of CpuStep and CpuRun.
+// Condition codes. Inside a run N, Z, V and C are kept as results (Cpu16::nzN, nzZ, cfV,
+// cfC) and those bits of r.ccr mean nothing; every reader of the whole register goes
+// through Ccr and every writer through SetCcr. LoadNZ and StoreNZ move them in and out of
+// r.ccr at the edges of CpuStep and CpuRun. Most results are never looked at, so storing
+// them is cheaper than working out the flag bits each time.
+constexpr uint32_t kCfC = 0x10000;     // C in cfC
+constexpr uint32_t kCfV = 0x80000000;  // V in cfV
 inline uint16_t Ccr(const Cpu16& c) {
-  return uint16_t((c.r.ccr & ~(kN | kZ)) | (int32_t(c.nzN) < 0 ? kN : 0) | (c.nzZ == 0 ? kZ : 0));
+  return uint16_t((c.r.ccr & ~(kN | kZ | kV | kC)) | (int32_t(c.nzN) < 0 ? kN : 0) |
+                  (c.nzZ == 0 ? kZ : 0) | ((c.cfV >> 22) & kV) | ((c.cfC >> 8) & kC));
 }
 inline void LoadNZ(Cpu16& c) {
   c.nzN = (c.r.ccr & kN) ? 0x80000000u : 0;
   c.nzZ = (c.r.ccr & kZ) ? 0 : 1;
+  c.cfC = (c.r.ccr & kC) ? kCfC : 0;
+  c.cfV = (c.r.ccr & kV) ? kCfV : 0;
 }
 inline void StoreNZ(Cpu16& c) { c.r.ccr = Ccr(c); }
 inline void SetCcr(Cpu16& c, uint16_t v) {
@@ -257,6 +332,8 @@ inline void SetCcr(Cpu16& c, uint16_t v) {
 }
 inline bool FlagN(const Cpu16& c) { return int32_t(c.nzN) < 0; }
 inline bool FlagZ(const Cpu16& c) { return c.nzZ == 0; }
+inline bool FlagC(const Cpu16& c) { return c.cfC & kCfC; }
+inline bool FlagV(const Cpu16& c) { return int32_t(c.cfV) < 0; }
 // N and Z of an 8- or 16-bit result: shifted so its sign is bit 31 and nothing else is left.
 [[gnu::always_inline]] inline void SetNZ8(Cpu16& c, uint32_t r) {
   uint32_t v = r << 24;
@@ -273,7 +350,9 @@ inline bool FlagZ(const Cpu16& c) { return c.nzZ == 0; }
 [[gnu::always_inline]] inline void Flags(Cpu16& c, uint16_t mask, uint16_t bits) {
   if (mask & kN) c.nzN = (bits & kN) ? 0x80000000u : 0;
   if (mask & kZ) c.nzZ = (bits & kZ) ? 0 : 1;
-  mask &= uint16_t(~(kN | kZ));
+  if (mask & kC) c.cfC = (bits & kC) ? kCfC : 0;
+  if (mask & kV) c.cfV = (bits & kV) ? kCfV : 0;
+  mask &= uint16_t(~(kN | kZ | kV | kC));
   if (mask) c.r.ccr = uint16_t((c.r.ccr & ~mask) | (bits & mask));
 }
 inline uint16_t NZ8(uint32_t r) {
@@ -282,56 +361,47 @@ inline uint16_t NZ8(uint32_t r) {
 inline uint16_t NZ16(uint32_t r) {
   return uint16_t(((r & 0x8000) ? kN : 0) | ((r & 0xFFFF) == 0 ? kZ : 0));
 }
-inline unsigned CarryIn(const Cpu16& c) { return (c.r.ccr & kC) ? 1 : 0; }
+inline unsigned CarryIn(const Cpu16& c) { return (c.cfC >> 16) & 1; }
 
+// Additions and subtractions of 8- and 16-bit values (a and b hold no higher bits): the
+// carry or borrow out is bit 8 or 16 of the 32-bit result, the overflow the sign bit of
+// the usual xor terms; both are stored shifted to the places Ccr reads them from.
 inline uint8_t Add8(Cpu16& c, uint32_t a, uint32_t b, unsigned cin, bool half) {
   uint32_t r = a + b + cin;
-  uint16_t f = 0;
-  if (r & 0x100) f |= kC;
-  if ((a ^ r) & (b ^ r) & 0x80) f |= kV;
-  uint16_t m = kV | kC;
-  if (half) {
-    m |= kH;
-    if ((a ^ b ^ r) & 0x10) f |= kH;
-  }
+  c.cfC = r << 8;
+  c.cfV = ((a ^ r) & (b ^ r)) << 24;
+  if (half) Flags(c, kH, ((a ^ b ^ r) & 0x10) ? kH : 0);
   SetNZ8(c, r);
-  Flags(c, m, f);
   return uint8_t(r);
 }
 inline uint8_t Sub8(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = 0;
-  if (r & 0x100) f |= kC;
-  if ((a ^ b) & (a ^ r) & 0x80) f |= kV;
+  c.cfC = r << 8;
+  c.cfV = ((a ^ b) & (a ^ r)) << 24;
   SetNZ8(c, r);
-  Flags(c, kV | kC, f);
   return uint8_t(r);
 }
 inline uint16_t Add16(Cpu16& c, uint32_t a, uint32_t b, unsigned cin) {
   uint32_t r = a + b + cin;
-  uint16_t f = 0;
-  if (r & 0x10000) f |= kC;
-  if ((a ^ r) & (b ^ r) & 0x8000) f |= kV;
+  c.cfC = r;
+  c.cfV = ((a ^ r) & (b ^ r)) << 16;
   SetNZ16(c, r);
-  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
 inline uint16_t Sub16(Cpu16& c, uint32_t a, uint32_t b, unsigned bin) {
   uint32_t r = a - b - bin;
-  uint16_t f = 0;
-  if (r & 0x10000) f |= kC;
-  if ((a ^ b) & (a ^ r) & 0x8000) f |= kV;
+  c.cfC = r;
+  c.cfV = ((a ^ b) & (a ^ r)) << 16;
   SetNZ16(c, r);
-  Flags(c, kV | kC, f);
   return uint16_t(r);
 }
 inline void Logic8(Cpu16& c, uint32_t r) {
   SetNZ8(c, r);
-  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+  c.cfV = 0;
 }
 inline void Logic16(Cpu16& c, uint32_t r) {
   SetNZ16(c, r);
-  c.r.ccr = uint16_t(c.r.ccr & ~kV);
+  c.cfV = 0;
 }
 
 inline void StoreOp8(Cpu16& c, const Ex& x, uint8_t v) {

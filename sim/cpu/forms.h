@@ -30,12 +30,14 @@ template <uint8_t K>
     return (Z20(c) + Sext16(c.r.e)) & kAddrMask;
   else if constexpr (K == kdExt)
     return uint32_t(c.r.ek) << 16 | W(f);
+  // JMP/JSR 20-bit indexed: the 16-bit register alone (its bank nibble plays no part)
+  // plus the 20-bit offset, modulo 1 MB, so the offset also works as a signed one.
   else if constexpr (K == kdInd20X)
-    return (X20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
+    return (c.r.ix + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
   else if constexpr (K == kdInd20Y)
-    return (Y20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
+    return (c.r.iy + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
   else if constexpr (K == kdInd20Z)
-    return (Z20(c) + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
+    return (c.r.iz + (uint32_t(f[0] & 0xF) << 16 | W(f + 1))) & kAddrMask;
   else if constexpr (K == kdExt20)
     return uint32_t(f[0] & 0xF) << 16 | W(f + 1);
   else if constexpr (K == kdRel8)

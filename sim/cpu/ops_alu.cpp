@@ -222,7 +222,7 @@ void OpABA(Cpu16& c, Ex&) { SetA(c, Add8(c, A(c), B(c), 0, true)); }
 void OpSBA(Cpu16& c, Ex&) { SetA(c, Sub8(c, A(c), B(c), 0)); }
 void OpCBA(Cpu16& c, Ex&) { Sub8(c, A(c), B(c), 0); }
 void OpXGAB(Cpu16& c, Ex&) { c.r.d = uint16_t(c.r.d << 8 | c.r.d >> 8); }
-void OpADE(Cpu16& c, Ex&) { c.r.d = Add16(c, c.r.d, c.r.e, 0); }
+void OpADE(Cpu16& c, Ex&) { c.r.e = Add16(c, c.r.e, c.r.d, 0); }  // into E, like ADDE
 void OpSDE(Cpu16& c, Ex&) { c.r.e = Sub16(c, c.r.e, c.r.d, 0); }
 void OpTDE(Cpu16& c, Ex&) {
   c.r.e = c.r.d;
@@ -237,7 +237,11 @@ void OpXGDE(Cpu16& c, Ex&) {
   c.r.d = c.r.e;
   c.r.e = t;
 }
-void OpSXT(Cpu16& c, Ex&) { SetA(c, (B(c) & 0x80) ? 0xFF : 0x00); }
+// D becomes B sign-extended; N and Z describe all of D (Z only when B is 0).
+void OpSXT(Cpu16& c, Ex&) {
+  SetA(c, (B(c) & 0x80) ? 0xFF : 0x00);
+  SetNZ16(c, c.r.d);
+}
 
 // Decimal adjust after a BCD addition into A: the correction comes from the half carry,
 // the carry and the digits; C is set when the corrected result carried out of the high
@@ -245,7 +249,7 @@ void OpSXT(Cpu16& c, Ex&) { SetA(c, (B(c) & 0x80) ? 0xFF : 0x00); }
 void OpDAA(Cpu16& c, Ex&) {
   uint32_t a = A(c);
   uint32_t fix = 0;
-  bool carry = c.r.ccr & kC;  // C and H are kept in r.ccr itself
+  bool carry = FlagC(c);  // H is kept in r.ccr itself, C is not
   if ((c.r.ccr & kH) || (a & 0x0F) > 9) fix |= 0x06;
   if (carry || a > 0x99 || ((a & 0xF0) > 0x80 && (a & 0x0F) > 9)) {
     fix |= 0x60;

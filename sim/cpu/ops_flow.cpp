@@ -38,8 +38,8 @@ enum Cond {
 
 template <Cond K>
 bool Test(const Cpu16& cpu) {
-  uint16_t ccr = cpu.r.ccr;  // its N and Z bits are stale inside a run
-  bool c = ccr & kC, v = ccr & kV, z = FlagZ(cpu), n = FlagN(cpu);
+  uint16_t ccr = cpu.r.ccr;  // its N, Z, V and C bits are stale inside a run
+  bool c = FlagC(cpu), v = FlagV(cpu), z = FlagZ(cpu), n = FlagN(cpu);
   switch (K) {
     case kAlways:
       return true;
@@ -91,8 +91,7 @@ void OpBranch(Cpu16& c, Ex& x) {
 
 void PushReturn(Cpu16& c) {
   uint32_t stacked = (c.r.pc + 2) & kAddrMask;
-  Push16(c, uint16_t(stacked));
-  Push16(c, uint16_t((Ccr(c) & 0xFFF0) | (stacked >> 16)));
+  Push16Pair(c, uint16_t(stacked), uint16_t((Ccr(c) & 0xFFF0) | (stacked >> 16)));
 }
 
 void OpCall(Cpu16& c, Ex& x) {
@@ -102,14 +101,14 @@ void OpCall(Cpu16& c, Ex& x) {
 void OpJmp(Cpu16& c, Ex& x) { SetPc(c, x.ea); }
 
 void OpRTS(Cpu16& c, Ex&) {
-  uint16_t ccr = Pull16(c);
-  uint16_t pc = Pull16(c);
+  uint16_t ccr, pc;
+  Pull16Pair(c, &ccr, &pc);
   SetPc(c, ((uint32_t(ccr & 0xF) << 16 | pc) - 2) & kAddrMask);
 }
 
 void OpRTI(Cpu16& c, Ex&) {
-  uint16_t ccr = Pull16(c);
-  uint16_t pc = Pull16(c);
+  uint16_t ccr, pc;
+  Pull16Pair(c, &ccr, &pc);
   SetCcr(c, ccr);
   SetPc(c, ((uint32_t(ccr & 0xF) << 16 | pc) - 6) & kAddrMask);
 }

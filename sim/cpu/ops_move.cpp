@@ -33,11 +33,11 @@ void OpMovIxp(Cpu16& c, Ex& x) {
   SetX20(c, (xa + Sext8(x.ib[1])) & kAddrMask);
 }
 
-// MOVB/MOVW 0x37FE/0x37FF: the second address word is the source, the first the
-// destination (the order the instruction is written in: MOVB source,destination).
+// MOVB/MOVW 0x37FE/0x37FF: the first address word after the opcode is the source, the
+// second the destination, both in the EK bank.
 template <bool Word>
 void OpMovExt(Cpu16& c, Ex& x) {
-  uint32_t dst = ExtAddr(c, x.ib + 2), src = ExtAddr(c, x.ib + 4);
+  uint32_t src = ExtAddr(c, x.ib + 2), dst = ExtAddr(c, x.ib + 4);
   if constexpr (Word) {
     uint16_t v = Rd16(c, src);
     Wr16(c, dst, v);
@@ -60,70 +60,73 @@ void OpSTED(Cpu16& c, Ex& x) {
 
 // PSHM mask bits 0-6 are D, E, X, Y, Z, K, CCR, pushed in that order; PULM's bits 0-6
 // are CCR, K, Z, Y, X, E, D, pulled in that order, so a pull undoes a push. Pulling the
-// CCR leaves PK alone: only the program counter moves PK.
+// CCR leaves PK alone: only the program counter moves PK. (Bit 7 is reserved.)
+//
+// When the largest frame (seven words) would lie in plain RAM without SK:SP wrapping, the
+// frame is moved without a check per word; otherwise word by word through the watched path.
+constexpr uint32_t kMaxFrame = 14;
 void OpPSHM(Cpu16& c, Ex& x) {
-  unsigned n = 0;
-  uint8_t m = uint8_t(x.v);
-  if (m & 0x01) {
-    Push16(c, c.r.d);
-    n++;
+  uint8_t m = uint8_t(x.v) & 0x7F;
+  uint32_t s = SP20(c);
+  if (s >= kMaxFrame - 2 && s + 1 < c.dataLimit) [[likely]] {
+    uint8_t* p = c.bus.ram + s;
+    auto put = [&p](uint16_t v) {
+      SetRamWord(p, v);
+      p -= 2;
+    };
+    if (m & 0x01) put(c.r.d);
+    if (m & 0x02) put(c.r.e);
+    if (m & 0x04) put(c.r.ix);
+    if (m & 0x08) put(c.r.iy);
+    if (m & 0x10) put(c.r.iz);
+    if (m & 0x20) put(KWord(c));
+    if (m & 0x40) put(Ccr(c));
+    SetSP20(c, uint32_t(p - c.bus.ram) & kAddrMask);
+  } else {
+    if (m & 0x01) Push16(c, c.r.d);
+    if (m & 0x02) Push16(c, c.r.e);
+    if (m & 0x04) Push16(c, c.r.ix);
+    if (m & 0x08) Push16(c, c.r.iy);
+    if (m & 0x10) Push16(c, c.r.iz);
+    if (m & 0x20) Push16(c, KWord(c));
+    if (m & 0x40) Push16(c, Ccr(c));
   }
-  if (m & 0x02) {
-    Push16(c, c.r.e);
+  x.cyc += ((s - SP20(c)) & kAddrMask) / 2 * x.op->perItem;
+}
+
+// Returns the number of words pulled.
+template <bool Fast>
+[[gnu::always_inline]] inline uint32_t PullFrame(Cpu16& c, uint8_t m, uint32_t s) {
+  const uint8_t* p = c.bus.ram + s + 2;
+  uint32_t n = 0;
+  auto get = [&c, &p, &n]() -> uint16_t {
     n++;
-  }
-  if (m & 0x04) {
-    Push16(c, c.r.ix);
-    n++;
-  }
-  if (m & 0x08) {
-    Push16(c, c.r.iy);
-    n++;
-  }
-  if (m & 0x10) {
-    Push16(c, c.r.iz);
-    n++;
-  }
-  if (m & 0x20) {
-    Push16(c, KWord(c));
-    n++;
-  }
-  if (m & 0x40) {
-    Push16(c, Ccr(c));
-    n++;
-  }
-  x.cyc += n * x.op->perItem;
+    if constexpr (Fast) {
+      uint16_t v = RamWord(p);
+      p += 2;
+      return v;
+    } else {
+      return Pull16(c);
+    }
+  };
+  if (m & 0x01) SetCcr(c, uint16_t((get() & 0xFFF0) | (c.r.ccr & 0xF)));
+  if (m & 0x02) SetKWord(c, get());
+  if (m & 0x04) c.r.iz = get();
+  if (m & 0x08) c.r.iy = get();
+  if (m & 0x10) c.r.ix = get();
+  if (m & 0x20) c.r.e = get();
+  if (m & 0x40) c.r.d = get();
+  return n;
 }
 void OpPULM(Cpu16& c, Ex& x) {
-  unsigned n = 0;
-  uint8_t m = uint8_t(x.v);
-  if (m & 0x01) {
-    SetCcr(c, uint16_t((Pull16(c) & 0xFFF0) | (c.r.ccr & 0xF)));
-    n++;
-  }
-  if (m & 0x02) {
-    SetKWord(c, Pull16(c));
-    n++;
-  }
-  if (m & 0x04) {
-    c.r.iz = Pull16(c);
-    n++;
-  }
-  if (m & 0x08) {
-    c.r.iy = Pull16(c);
-    n++;
-  }
-  if (m & 0x10) {
-    c.r.ix = Pull16(c);
-    n++;
-  }
-  if (m & 0x20) {
-    c.r.e = Pull16(c);
-    n++;
-  }
-  if (m & 0x40) {
-    c.r.d = Pull16(c);
-    n++;
+  uint8_t m = uint8_t(x.v) & 0x7F;
+  uint32_t s = SP20(c);
+  uint32_t n;
+  if (s + kMaxFrame + 1 < c.dataLimit) [[likely]] {
+    n = PullFrame<true>(c, m, s);
+    SetSP20(c, s + 2 * n);
+  } else {
+    n = PullFrame<false>(c, m, s);
   }
   x.cyc += n * x.op->perItem;
 }

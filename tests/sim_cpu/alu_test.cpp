@@ -52,7 +52,9 @@ TEST(CpuAlu, WordArithmetic) {
       {"ADCE", {0x37, 0x33, 0x00, 0x01}, "E=7FFF C=1", "E=8001 V=1 N=1"},
       {"SBCE", {0x37, 0x32, 0x00, 0x01}, "E=0001 C=1", "E=FFFF C=1 N=1"},
       {"CPE", {0x37, 0x38, 0x12, 0x34}, "E=1234", "Z=1 C=0"},
-      {"ADE", {0x27, 0x78}, "D=FFFF E=0001", "D=0000 Z=1 C=1"},
+      // ADE adds into E, not D.
+      {"ADE sum in E", {0x27, 0x78}, "D=FFFF E=0001", "E=0000 D=FFFF Z=1 C=1"},
+      {"ADE overflow", {0x27, 0x78}, "E=7000 D=1000", "E=8000 D=1000 N=1 Z=0 V=1 C=0"},
       {"SDE is E - D", {0x27, 0x79}, "D=0003 E=0005", "E=0002 D=0003 C=0"},
       {"ANDD", {0x37, 0xB6, 0x0F, 0xF0}, "D=1234 V=1 C=1", "D=0230 V=0 C=1"},
       {"ORD", {0x37, 0xB7, 0x80, 0x00}, "D=0001", "D=8001 N=1"},
@@ -136,8 +138,10 @@ TEST(CpuAlu, AccumulatorOperations) {
       {"TBA", {0x37, 0x07}, "D=0080", "D=8080 N=1"},
       {"TAB", {0x37, 0x17}, "D=0100", "D=0101"},
       {"XGAB", {0x37, 0x1A}, "D=1234", "D=3412"},
-      {"SXT negative", {0x27, 0xF8}, "D=0080", "D=FF80"},
-      {"SXT positive", {0x27, 0xF8}, "D=FF7F", "D=007F"},
+      // SXT: N and Z describe all of D, so Z only when B is 00; V and C stay.
+      {"SXT negative", {0x27, 0xF8}, "D=0080 Z=1 V=1 C=1", "D=FF80 N=1 Z=0 V=1 C=1"},
+      {"SXT positive", {0x27, 0xF8}, "D=FF05 N=1 Z=1", "D=0005 N=0 Z=0"},
+      {"SXT zero", {0x27, 0xF8}, "D=FF00 N=1", "D=0000 N=0 Z=1"},
       {"TDE", {0x27, 0x7B}, "D=8000", "E=8000 N=1"},
       {"TED", {0x27, 0xFB}, "E=0000 V=1", "D=0000 Z=1 V=0"},
       {"XGDE", {0x27, 0x7A}, "D=1111 E=2222", "D=2222 E=1111"},

@@ -47,12 +47,32 @@ TEST(CpuFlow, CallsPushReturnPlusTwoThenCcr) {
       {"BSR", {0x36, 0x10}, "SP=0FFE C=1", "PC=02016 SP=0FFA W0FFE=2004 W0FFC=0100 CYC=10"},
       {"LBSR", {0x27, 0xF9, 0x01, 0x00}, "SP=0FFE", "PC=02106 SP=0FFA W0FFE=2006"},
       {"JSR ext20",
-       {0xFA, 0x01, 0x23, 0x45},
+       {0xFA, 0x01, 0x23, 0x44},
        "SP=0FFE PC=32000",
-       "PC=12345 PK=1 W0FFE=2006 W0FFC=0003"},
-      {"JSR ind20,X", {0x89, 0x00, 0x00, 0x10}, "X=1FFF0 SP=0FFE", "PC=20000 PK=2 CYC=12"},
+       "PC=12344 PK=1 W0FFE=2006 W0FFC=0003"},
+      // 20-bit indexed: the 16-bit register plus the 20-bit offset; the bank nibble of the
+      // register plays no part and does not change.
+      {"JSR ind20,X", {0x89, 0x01, 0x00, 0x10}, "X=5FFF0 SP=0FFE", "PC=20000 PK=2 XK=5 CYC=12"},
+      {"JMP ind20,X", {0x4B, 0x01, 0x00, 0x10}, "X=5FFF0", "PC=20000 PK=2 X=5FFF0"},
+      {"JMP ind20,Y negative offset", {0x5B, 0x0F, 0xFF, 0xF0}, "Y=30100", "PC=000F0 PK=0"},
       {"JMP ext20 ignores top nibble", {0x7A, 0x1F, 0x12, 0x34}, "", "PC=F1234 PK=F CYC=6"},
-      {"JMP ind20,Z", {0x6B, 0x01, 0x00, 0x00}, "ZR=0F000", "PC=1F000 PK=1"},
+      {"JMP ind20,Z", {0x6B, 0x01, 0x00, 0x00}, "ZR=3F000", "PC=1F000 PK=1"},
+  });
+}
+
+// Bit 0 of the PC is always 0: every new program address rounds down.
+TEST(CpuFlow, ChangesOfFlowNeverGiveAnOddPc) {
+  RunCases({
+      {"BRA odd offset", {0xB0, 0x03}, "PC=01000", "PC=01008"},
+      {"LBNE odd offset", {0x37, 0x86, 0x00, 0x11}, "Z=0", "PC=02016"},
+      {"BSR odd offset", {0x36, 0x11}, "SP=0FFE", "PC=02016 W0FFE=2004"},
+      {"LBSR odd offset", {0x27, 0xF9, 0x01, 0x01}, "SP=0FFE", "PC=02106 W0FFE=2006"},
+      {"BRSET odd displacement", {0x8B, 0x01, 0x10, 0x03}, "X=3000 M3010=01", "PC=02008"},
+      {"JMP ext20 odd", {0x7A, 0x00, 0x12, 0x35}, "", "PC=01234"},
+      {"JMP ind20 odd", {0x4B, 0x00, 0x00, 0x01}, "X=1000", "PC=01000"},
+      {"RTS odd return", {0x27, 0xF7}, "SP=0FFA W0FFC=0000 W0FFE=4007", "PC=04004"},
+      {"RTI odd return", {0x27, 0x77}, "SP=0FFA W0FFC=0000 W0FFE=400B", "PC=04004"},
+      {"SWI odd vector", {0x37, 0x20}, "W000C=0401 SP=0FFE", "PC=00400 PK=0"},
   });
 }
 

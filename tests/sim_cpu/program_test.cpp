@@ -14,7 +14,7 @@ void Boot(Board& b) {
   sim::CpuReset(b.cpu);
 }
 
-// E = 10 + 9 + ... + 1 through a subroutine that adds B to E.
+// E = 10 + 9 + ... + 1 through a subroutine that adds B to E (ADE: E + D -> E).
 const std::vector<uint8_t> kSumProgram = {
     0x27, 0xF5,              // 0400 CLRD
     0xF5, 0x0A,              // 0402 LDAB #10
@@ -28,7 +28,7 @@ const std::vector<uint8_t> kSumProgram = {
     0x34, 0x01,              // 0416 add: PSHM D
     0x37, 0x05,              // 0418 CLRA
     0x27, 0x78,              // 041A ADE
-    0x27, 0x7B,              // 041C TDE
+    0x27, 0x4C,              // 041C NOP
     0x35, 0x40,              // 041E PULM D
     0x27, 0xF7,              // 0420 RTS
 };
@@ -42,7 +42,7 @@ TEST(CpuProgram, LoopWithSubroutine) {
   EXPECT_EQ(b.Word(0x3000), 55);
   EXPECT_EQ(b.cpu.r.pc, 0x0414u);  // BGND at 0x0412: shown over background mode as 0x041A
   EXPECT_EQ(b.cpu.r.sp, 0x0FFE);
-  // 8 to set up, 10 rounds of BSR 10 + PSHM 6 + CLRA 2 + ADE 2 + TDE 2 + PULM 6 + RTS 12 +
+  // 8 to set up, 10 rounds of BSR 10 + PSHM 6 + CLRA 2 + ADE 2 + NOP 2 + PULM 6 + RTS 12 +
   // DECB 2 + BNE (6 taken, 2 the last time), STE 6 and BGND 2.
   EXPECT_EQ(used, 8u + 9 * 48 + 44 + 8);
   EXPECT_EQ(b.cpu.cycles, used);
@@ -135,6 +135,61 @@ TEST(CpuProgram, MacFilterSaturates) {
     EXPECT_EQ(b.cpu.r.am, 0x1FFF80008u);
     EXPECT_EQ(b.Word(0x3200), sm ? 0x7FFF : 0xFFF8) << sm;
   }
+}
+
+// Byte stack traffic, a two-tap MAC and a call through a function pointer into bank 2.
+TEST(CpuProgram, BytesOnTheStackMacAndAFarCallThroughAPointer) {
+  Board b;
+  b.Put(0x0400, {
+                    0x37, 0xBF, 0x10, 0x00,  // 0400 LDS #$1000
+                    0x75, 0x5A,              // 0404 LDAA #$5A
+                    0x37, 0x08,              // 0406 PSHA        ; 5A at 1001, SP 0FFF
+                    0x75, 0xC3,              // 0408 LDAA #$C3
+                    0x37, 0x08,              // 040A PSHA        ; C3 at 1000, SP 0FFE
+                    0x27, 0x4F,              // 040C TSX         ; X = SP + 2 = 1000
+                    0xC5, 0x00,              // 040E LDAB 0,X    ; the byte pushed last
+                    0x17, 0xFA, 0x30, 0x00,  // 0410 STAB $3000
+                    0x37, 0x19,              // 0414 PULB        ; C3
+                    0x37, 0x09,              // 0416 PULA        ; 5A
+                    0x37, 0xFA, 0x30, 0x02,  // 0418 STD $3002
+                    0x37, 0xBC, 0x31, 0x00,  // 041C LDX #$3100
+                    0x37, 0xBD, 0x32, 0x00,  // 0420 LDY #$3200
+                    0x27, 0xB7,              // 0424 CLRM
+                    0x27, 0xB0,              // 0426 LDHI
+                    0x7B, 0x22,              // 0428 MAC 2,2     ; + 0.5 x 0.5
+                    0x7B, 0x22,              // 042A MAC 2,2     ; + 0.25 x -0.5
+                    0x27, 0xB4,              // 042C TMER
+                    0x37, 0x7A, 0x30, 0x04,  // 042E STE $3004
+                    0x17, 0xFC, 0x30, 0x06,  // 0432 LDX $3006   ; the pointer's 16 bits
+                    0xF5, 0x07,              // 0436 LDAB #7
+                    0x37, 0x9C,              // 0438 TBXK        ; XK plays no part
+                    0x89, 0x02, 0x00, 0x00,  // 043A JSR $20000,X
+                    0x37, 0xFA, 0x30, 0x08,  // 043E STD $3008
+                    0x37, 0xA6,              // 0442 BGND
+                });
+  b.Put(0x21000, {
+                     0x37, 0xB5, 0x12, 0x34,  // LDD #$1234
+                     0x27, 0x78,              // ADE         ; E = E + D
+                     0x27, 0xFB,              // TED
+                     0x27, 0xF7,              // RTS
+                 });
+  b.Put(0x3006, {0x10, 0x00});
+  b.Put(0x3100, {0x40, 0x00, 0x20, 0x00, 0x00, 0x00});  // 0.5, 0.25
+  b.Put(0x3200, {0x40, 0x00, 0xC0, 0x00, 0x00, 0x00});  // 0.5, -0.5
+  Boot(b);
+  sim::CpuRun(b.cpu, 100000);
+  ASSERT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x0444u);
+  EXPECT_EQ(b.mem[0x3000], 0xC3);
+  EXPECT_EQ(b.Word(0x3002), 0x5AC3);
+  EXPECT_EQ(b.cpu.r.am, 0x010000000u);   // 0.25 - 0.125
+  EXPECT_EQ(b.cpu.r.iz, 0x2000);         // the HR of the last MAC
+  EXPECT_EQ(b.Word(0x3004), 0x1000);     // 0.125 rounded to 16 bits
+  EXPECT_EQ(b.Word(0x3008), 0x2234);     // computed in bank 2
+  EXPECT_EQ(b.Word(0x1000), 0x0440);     // JSR's stacked return (+2 of the next instruction)
+  EXPECT_EQ(b.cpu.r.sp, 0x1000);
+  EXPECT_EQ(b.cpu.r.xk, 7);
+  EXPECT_EQ(b.cpu.r.ccr & 0xF, 0);
 }
 
 TEST(CpuBus, PrefetchRunsAheadOfDataCycles) {
@@ -267,6 +322,30 @@ TEST(CpuBus, BreakRaisedDuringABusCallback) {
   EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
   EXPECT_EQ(b.cpu.r.pc, 0x2004u);
   EXPECT_EQ(b.cpu.instructions, 1u);
+}
+
+// The listener itself may raise the break line (a trace trigger does): the run stops at the
+// next instruction boundary, and the listener has seen the same cycles as single steps.
+TEST(CpuBus, ListenerCanRaiseTheBreakLine) {
+  Board b(0x100000, true);
+  b.Put(0x2000, {0x37, 0xFA, 0x30, 0x00,  // STD $3000
+                 0x27, 0x4C, 0x27, 0x4C, 0x27, 0x4C});
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.bus.busCycle = [](void* ctx, const sim::BusCycle& c) {
+    auto* board = static_cast<Board*>(ctx);
+    board->cycles.push_back(c);
+    if (c.write && c.address == 0x3000) board->cpu.breakRequest = true;
+  };
+  sim::CpuRun(b.cpu, 1000);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Background);
+  EXPECT_EQ(b.cpu.r.pc, 0x2004u);
+  EXPECT_EQ(b.cpu.instructions, 1u);
+  // Three prefetch words, then the write.
+  ASSERT_EQ(b.cycles.size(), 4u);
+  EXPECT_TRUE(b.cycles[0].program);
+  EXPECT_EQ(b.cycles[2].address, 0x2004u);
+  EXPECT_TRUE(b.cycles[3].write);
+  EXPECT_EQ(b.cycles[3].size, 2);
 }
 
 }  // namespace
