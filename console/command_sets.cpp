@@ -16,6 +16,7 @@ void RegisterCommandSets() {
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterBoardFaultCommands();
   RegisterHardwareCommands();
   RegisterRegisterCommands();
   RegisterPortCommands();

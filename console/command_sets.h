@@ -18,6 +18,7 @@ void RegisterSourceCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterBoardFaultCommands();
 void RegisterHardwareCommands();
 void RegisterRegisterCommands();
 void RegisterPortCommands();
