@@ -17,9 +17,13 @@
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/layer.h"
+#include "platform/profile.h"
 #include "shell/child_windows.h"
 #include "shell/frame.h"
 #include "shell/polling.h"
+#include "shell/startup.h"
+#include "shell/view_helpers.h"
+#include "shell/window_layout.h"
 #include "shell/subsystem_hooks.h"
 #include "run/run_control.h"
 #include "tests/views/views_fixture.h"
@@ -354,6 +358,19 @@ TEST_F(MemoryWindowTest, SpacesDialogAndLayoutKeys) {
   SendMessage(w, WM_COMMAND, 764, 0);
   Settle();
   EXPECT_EQ(St(w).head.top, 0x2010);
+}
+
+TEST_F(MemoryWindowTest, SavedLayoutKeysRestoreTheWindow) {
+  PutRam(0x2000, {0x80});
+  WritePrivateProfileString("WindowLayout", "Data", "0,0,415,200,Normal,addr=2000,space=Data memory,fmt=3",
+                            shell::Startup().settingsFile.c_str());
+  shell::RestoreWindowLayout(0);
+  Settle();
+  HWND w = shell::FindSiblingWindow(0, "Data");
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(St(w).head.top, 0x2000);
+  EXPECT_EQ(St(w).format, 3);
+  EXPECT_EQ(Row(w, 0).substr(0, 12), "  2000: -128");
 }
 
 TEST_F(MemoryWindowTest, ClickMovesTheCaretToAUnitAndCopyRendersTheRows) {
