@@ -423,8 +423,9 @@ TEST_F(MemoryWindowTest, ShadowWindowShowsARunningCounter) {
   EXPECT_NE(seen[0], "  2000:  0000");
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_NE(seen[1], seen[2]);
-  // The data window cannot read while the target runs: its rows are placeholders.
-  SendMessage(data, WM_COMMAND, 657, 0);
+  // The data window, not the active one, cannot read while the target runs: told that the
+  // target started, it shows placeholders.
+  ASSERT_NE(shell::GetActiveChild(), data);
   EXPECT_EQ(Row(data, 0), "02000: ****");
   // After the break it shows the counter again, as does the shadow window.
   SendMessage(shell::Frame().frame, WM_COMMAND, 556, 0);
