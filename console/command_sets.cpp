@@ -11,6 +11,7 @@ void RegisterCommandSets() {
   RegisterSettingsCommands();
   RegisterRunCommands();
   RegisterViewCommands();
+  RegisterMemoryCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();

@@ -13,6 +13,7 @@ void RegisterAsmCommands();
 void RegisterSettingsCommands();
 void RegisterRunCommands();
 void RegisterViewCommands();
+void RegisterMemoryCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();

@@ -3,7 +3,11 @@
 // class that emits an opcode supplies it, later classes add operand bytes, and the mask
 // of BCLR/BSET/BRCLR/BRSET goes right after the opcode. A class can "give way" (fail
 // without recording an error) so that the second entry of a mnemonic takes the operand:
-// ADDD small immediates, BRCLR/BRSET 8-bit offsets, one-operand JMP/JSR.
+// ADDD immediates that fit its sign-extended byte form, BRCLR/BRSET 8-bit offsets whose
+// target is near, one-operand JMP/JSR.
+// Immediates: a byte takes -128..255, a word -65535..0xFFFF (a negative value as its
+// two's complement); the one-byte immediates of AIx, ADDE and ADDD are sign-extended by
+// the CPU, so they are chosen only for -128..127 and a larger value takes the word form.
 // Leaves out line splitting (asm_split.cpp) and expressions (asm_expr.cpp).
 #include "cpu16/asm.h"
 
@@ -68,6 +72,11 @@ int OffsetBits(uint32_t value) {
   if (v >= 0 && v <= 255) return 8;
   if (v >= -65535 && v <= 65535) return 16;
   return 20;
+}
+
+bool FitsSignedByte(uint32_t value) {
+  const int32_t v = static_cast<int32_t>(value);
+  return v >= -128 && v <= 127;
 }
 
 bool IsBitOp(uint16_t code) { return code == 0x08 || code == 0x09; }
@@ -180,6 +189,17 @@ class Encoder {
     return Step::Ok;
   }
 
+  // Whether the branch target, the last operand of BRCLR/BRSET, is within an 8-bit
+  // displacement. A target that does not evaluate counts as near: the 8-bit row then
+  // reports the error.
+  bool NearBranchTarget() const {
+    if (ops_.empty()) return true;
+    uint32_t target;
+    if (EvaluateAsmExpression(Trim(ops_.back()), star_, target) != 0) return true;
+    const int64_t disp = static_cast<int64_t>(target) - static_cast<int64_t>(star_);
+    return disp >= -128 && disp <= 127;
+  }
+
   // One plain expression token (masks, branch targets, MAC offsets).
   Step Value(uint32_t& v) {
     if (next_ >= ops_.size()) return Fail(kAsmNeedOperands);
@@ -262,9 +282,10 @@ class Encoder {
     if (n == 2 && IndexRegisterOf(t0) < 0 && IndexRegisterOf(ops_[next_ + 1]) < 0) {
       uint32_t a, b;
       if (!Eval(t0, a) || !Eval(ops_[next_ + 1], b)) return Step::Fail;
+      // The CPU reads the first address word as the source: MOVB source,destination.
       Opcode(0x37FE + word);
-      Word(b & 0xFFFF);
       Word(a & 0xFFFF);
+      Word(b & 0xFFFF);
       next_ += 2;
       return Step::Ok;
     }
@@ -281,8 +302,9 @@ class Encoder {
         } else {
           if (!Eval(addrText, addr) || !Eval(offText, off)) return Step::Fail;
         }
+        // The CPU adds the offset to X as a signed byte.
+        if (!FitsSignedByte(off)) return Fail(kAsmNeedByte);
         const int32_t so = static_cast<int32_t>(off);
-        if (so < -127 || so > 127) return Fail(kAsmNeedByte);
         Opcode((offsetFirst ? 0x30 : 0x32) + word);
         Byte(static_cast<uint32_t>(so));
         Word(addr & 0xFFFF);
@@ -301,10 +323,10 @@ class Encoder {
     switch (op.kind) {
       case Kind::Immediate: {
         const int32_t v = static_cast<int32_t>(op.value);
-        if (v < 0) return Fail(kAsmImmediateNegative);
+        if (v < -128) return Fail(kAsmImmediateNegative);
         if (v > 255) return Fail(kAsmImmediateTooBig);
         Opcode(c + 0x30);
-        Byte(op.value);
+        Byte(op.value & 0xFF);
         return Step::Ok;
       }
       case Kind::Extended:
@@ -361,8 +383,8 @@ class Encoder {
       switch (op.kind) {
         case Kind::Immediate: {
           if (c == 0x8A) return Fail(kAsmInvalidOperand);  // STD has no immediate
-          // ADDD leaves small and negative immediates to its short form 0xFC.
-          if (c == 0x81 && static_cast<int32_t>(op.value) < 255) return Step::GiveWay;
+          // ADDD leaves what its sign-extended byte holds to the short form 0xFC.
+          if (c == 0x81 && FitsSignedByte(op.value)) return Step::GiveWay;
           const Step r = Imm16TwosComplement(op.value);
           if (r != Step::Ok) return r;
           Opcode(0x3700 + c + 0x30);
@@ -440,8 +462,9 @@ class Encoder {
     }
     if (op.kind == Kind::Extended) return Extended16(op, c + 0x30);
     if (op.kind == Kind::Indexed) {
-      // BRCLR/BRSET leave 8-bit offsets to their 8-bit rows.
-      if (c < 0x100 && OffsetBits(op.value) == 8) return Step::GiveWay;
+      // BRCLR/BRSET leave 8-bit offsets to their 8-bit rows, unless the target is beyond
+      // those rows' 8-bit displacement.
+      if (c < 0x100 && OffsetBits(op.value) == 8 && NearBranchTarget()) return Step::GiveWay;
       return Indexed16(op, c + op.reg * 0x10);
     }
     return Fail(kAsmInvalidOperand);
@@ -453,15 +476,15 @@ class Encoder {
     const Step s = Address(bit, op);
     if (s != Step::Ok) return s;
     if (op.kind != Kind::Immediate) return Fail(kAsmNeedHash);
-    const int32_t v = static_cast<int32_t>(op.value);
-    if (v < 0) return Fail(kAsmImmediateNegative);
-    if (v > 0xFFFF) return Fail(kAsmImmediateTooBig);
+    const Step r = Imm16TwosComplement(op.value);
+    if (r != Step::Ok) return r;
     Opcode(c);
     if (c < 0x100) {
-      if (v > 255) return Fail(kAsmNeedByte);
-      Byte(op.value);
+      // The CPU sign-extends this byte: anything else goes to the word entry.
+      if (!FitsSignedByte(op.value)) return Fail(kAsmNeedByte);
+      Byte(op.value & 0xFF);
     } else {
-      Word(op.value);
+      Word(op.value & 0xFFFF);
     }
     return Step::Ok;
   }
@@ -474,11 +497,10 @@ class Encoder {
     if (s != Step::Ok) return s;
     switch (op.kind) {
       case Kind::Immediate: {
-        const int32_t v = static_cast<int32_t>(op.value);
-        if (v < 0) return Fail(kAsmImmediateNegative);
-        if (v > 0xFFFF) return Fail(kAsmImmediateTooBig);
+        const Step r = Imm16TwosComplement(op.value);
+        if (r != Step::Ok) return r;
         Opcode(0x3700 + c + 0x30);
-        Word(op.value);
+        Word(op.value & 0xFFFF);
         return Step::Ok;
       }
       case Kind::Extended:
@@ -500,7 +522,8 @@ class Encoder {
     s = Value(b);
     if (s != Step::Ok) return s;
     const int32_t sa = static_cast<int32_t>(a), sb = static_cast<int32_t>(b);
-    if (sa < -7 || sa > 7 || sb < -7 || sb > 7) return Fail(kAsmNeed4BitOffset);
+    // Each nibble is a signed 4-bit value: -8..7, as the disassembler prints them.
+    if (sa < -8 || sa > 7 || sb < -8 || sb > 7) return Fail(kAsmNeed4BitOffset);
     Opcode(e_.code);
     Byte(((a & 0xF) << 4) | (b & 0xF));
     return Step::Ok;

@@ -278,8 +278,10 @@ int DecodeInstruction(const uint8_t* bytes, size_t count, DecodedInstruction& ou
       maskPos = prefix;
       addrPos = prefix + 1;
     } else if (e.code == 0x37FE || e.code == 0x37FF) {
-      if (!TakeOperand(bytes, avail, prefix + 2, {Form::Ext16, 0}, 0, a) ||
-          !TakeOperand(bytes, avail, prefix, {Form::Ext16, 0}, 0, b)) {
+      // The CPU reads the first address word as the source: it is listed first, so the
+      // text reads MOVB source,destination.
+      if (!TakeOperand(bytes, avail, prefix, {Form::Ext16, 0}, 0, a) ||
+          !TakeOperand(bytes, avail, prefix + 2, {Form::Ext16, 0}, 0, b)) {
         return fail(kErrTooFew);
       }
       add(a);

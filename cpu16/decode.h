@@ -13,6 +13,8 @@
 //    special forms (class 0), which yield the two operands of MOVB/MOVW and the 20-bit
 //    address of JMP/JSR 0x7A/0xFA. Operands are listed in the order the disassembler
 //    prints them; `pos` says where each one's bytes stand in the instruction.
+//  - MOVB/MOVW 0x37FE/0x37FF list the source (the first address word) before the
+//    destination, in encoding order.
 //  - BRCLR/BRSET and BCLR/BSET encode the mask first (opcode, mask, address field,
 //    displacement) but list the address field first. The 16-bit-offset BRCLR/BRSET
 //    (opcodes below 0x40) decode on page 0x27 (`page`), so their address is IND16/EXT16

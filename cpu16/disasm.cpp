@@ -35,6 +35,14 @@ void AppendHex(std::string& text, uint32_t value, int digits, bool lower = false
   text += buf;
 }
 
+// "$" and the digits, or "-$" and the magnitude's digits for a negative value, so that
+// the text reads back as the value the CPU uses.
+void AppendSignedHex(std::string& text, int32_t value, int digits) {
+  if (value < 0) text += '-';
+  text += '$';
+  AppendHex(text, static_cast<uint32_t>(value < 0 ? -value : value), digits);
+}
+
 uint32_t IndexRegister(int reg) {
   const DisasmState& s = State();
   return reg == 0 ? s.x : reg == 1 ? s.y : s.z;
@@ -112,9 +120,18 @@ void FormatOperand(const DecodedInstruction& d, const DecodedOperand& op, uint8_
       break;
     }
     case Form::Imm8:
+      // The one-byte immediates of AIx, ADDE and ADDD are sign-extended by the CPU.
+      text += '#';
+      if (op.classBit == 6) {
+        AppendSignedHex(text, static_cast<int8_t>(op.value), 2);
+      } else {
+        text += '$';
+        AppendHex(text, op.value, 2);
+      }
+      break;
     case Form::Imm16:
       text += "#$";
-      AppendHex(text, op.value, op.form == Form::Imm8 ? 2 : 4);
+      AppendHex(text, op.value, 4);
       break;
     case Form::EIndexed:
       text += "E,";
@@ -180,17 +197,14 @@ void FormatOperand(const DecodedInstruction& d, const DecodedOperand& op, uint8_
       // The first value carries the "$" (after its sign, so the text reads back as an
       // expression); the second is a bare digit.
       const int first = MacFirst(op.value), second = MacSecond(op.value);
-      if (first < 0) text += '-';
-      text += '$';
-      AppendHex(text, static_cast<uint32_t>(first < 0 ? -first : first), 0);
+      AppendSignedHex(text, first, 0);
       text += ',';
       if (second < 0) text += '-';
       AppendHex(text, static_cast<uint32_t>(second < 0 ? -second : second), 0);
       break;
     }
     case Form::MoveOffset:
-      text += '$';
-      AppendHex(text, op.value, 0);
+      AppendSignedHex(text, op.svalue, 0);  // X moves by the signed offset
       text += ",X,";
       break;
     case Form::None:

@@ -1,7 +1,7 @@
 // The CPU16 instruction table: the one list of mnemonics, opcodes and operand classes
 // that the disassembler, the assembler and the simulated core all work from.
 //
-// What the table holds: 332 entries {mnemonic, code, operand classes} in a fixed order.
+// What the table holds: 334 entries {mnemonic, code, operand classes} in a fixed order.
 //  - code is 0x00nn for a one-byte opcode and prefix * 256 + second byte for the page
 //    prefixes 0x17, 0x27 and 0x37. An entry stands for a whole family of opcodes: the
 //    addressing nibble (bits 4-7 of the opcode) selects the form, see cpu16/decode.h.
@@ -10,9 +10,10 @@
 //    (PSHD is PSHM D, INCX is AIX #1, INCE is ADDE #1); the disassembler never finds them
 //    because their code is never read as one opcode.
 //  - Entries 0-3 (INCD, DECD, CLV, CLC) are assembler-only aliases whose codes lie above
-//    all others; lookups by code start at kFirstSortedEntry. Entries 4-331 are sorted by
+//    all others; lookups by code start at kFirstSortedEntry. Entries 4-333 are sorted by
 //    code; where two adjacent entries share a code, the earlier one is the mnemonic the
-//    disassembler prints (ASL before LSL, BCC before BHS, ...).
+//    disassembler prints (ASL before LSL, BCC before BHS, LBCC before LBHS, ...).
+//  - DES is AIS #-1 (3F FF), the counterpart of INS (3F 01), as CPU16 assemblers write it.
 //
 // What it leaves out: timing (cpu16/cycles.h) and what an instruction does (sim/cpu/).
 // The table is plain constant data; nothing here has state.
@@ -48,7 +49,7 @@ struct InstructionEntry {
   uint16_t classes;      // set of OperandClass bits; 0 = no operands, code is the encoding
 };
 
-inline constexpr int kInstructionCount = 332;
+inline constexpr int kInstructionCount = 334;
 inline constexpr int kFirstSortedEntry = 4;  // entries 0-3 are assembler-only aliases
 
 extern const InstructionEntry InstructionTable[kInstructionCount];

@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "views/memory_window.h"
 #include "views/program_window.h"
 
 namespace shell {
@@ -22,9 +23,9 @@ namespace {
 
 const WindowClassInfo kClasses[kClassCount] = {
     {"MdiFrame", FRAMEWNDPROC, 20, 20, 550, 313, 100, 7000},
-    {"Data", StandInViewProc, 0, 140, 200, 55, 102, 7002},
+    {"Data", views::MEMORYWNDPROC, 0, 140, 200, 55, 102, 7002},
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
-    {"ShadowRam", StandInViewProc, 205, 140, 205, 55, 104, 7004},
+    {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
     {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
     {"ServerDDE", StandInViewProc, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},

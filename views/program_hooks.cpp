@@ -1,5 +1,6 @@
 // The stand-ins of program_hooks.h: nothing happens, nothing is found, and name lookup is
-// reported as on; the breakpoint and run-control slots go to run control.
+// reported as on; the breakpoint and run-control slots go to run control, the function
+// lookups to the symbol database, the search and selection dialogs to the memory commands.
 #include "views/program_hooks.h"
 
 #include <cctype>
@@ -8,7 +9,9 @@
 
 #include "run/breakpoints.h"
 #include "run/run_control.h"
+#include "symbols/functions.h"
 #include "target/register_model.h"
+#include "views/memory_commands.h"
 
 namespace views {
 
@@ -16,8 +19,14 @@ namespace {
 
 void NoSwitch(int) {}
 int LookupAlwaysOn(int) { return 1; }
-bool NoFunction(const char*, uint32_t*) { return false; }
-uint32_t NoStart(uint32_t) { return 0; }
+// Function lookups go to the symbol database.
+bool FunctionByName(const char* name, uint32_t* address) {
+  symbols::ElementHandle f = name ? symbols::FindFunctionByName(name) : 0;
+  if (!f) return false;
+  *address = symbols::GetFunctionStart(f);
+  return true;
+}
+uint32_t FunctionStart(uint32_t function) { return function ? symbols::GetFunctionStart(function) : 0; }
 
 bool HexAddress(const char* text, uint32_t* address) {
   if (text == nullptr) return false;
@@ -34,9 +43,13 @@ bool HexAddress(const char* text, uint32_t* address) {
 }
 
 int NoAssemble(platform::HWND, uint32_t, char) { return 0; }
-void NoDialog(platform::HWND) {}
-void NoSearch(platform::HWND, uint32_t, int) {}
 int NoNewAddress(platform::HWND) { return 0; }
+
+// The memory commands are built: search and the selection dialogs start wired to them.
+void Search(platform::HWND window) { OpenSearchDialog(window); }
+void RepeatSearch(platform::HWND window, uint32_t from, int forward) { SearchAgain(window, forward ? 518 : 519, from); }
+void ModuleDialog(platform::HWND window) { OpenModuleDialog(window); }
+void FunctionDialog(platform::HWND window) { OpenFunctionDialog(window, 0); }
 
 // Breakpoints and run control are built: their slots start wired to them.
 int ToggleAt(uint32_t address) { return run::ToggleBreakpoint(address, 1, 0) < 0 ? -1 : 0; }
@@ -51,8 +64,8 @@ void SourceMode(int on) { run::SetSourceMode(on); }
 
 ProgramHooks StandIns() {
   return ProgramHooks{ToggleAt, BreakpointAt, NewPc, RunToCursor, UnreadablePc, SourceMode,
-                      NoSwitch, LookupAlwaysOn, NoFunction, NoStart, HexAddress, NoAssemble,
-                      NoDialog, NoSearch, NoDialog, NoDialog, NoNewAddress};
+                      NoSwitch, LookupAlwaysOn, FunctionByName, FunctionStart, HexAddress, NoAssemble,
+                      Search, RepeatSearch, ModuleDialog, FunctionDialog, NoNewAddress};
 }
 
 ProgramHooks g_hooks = StandIns();

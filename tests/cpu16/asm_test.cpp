@@ -65,9 +65,13 @@ TEST_F(AsmFixture, FirstErrorOfALineIsKept) {
   EXPECT_EQ(cpu16::GetAsmError(), 70);
   EXPECT_FALSE(cpu16::Assemble(0, "LDX #$10000", hex));
   EXPECT_EQ(cpu16::GetAsmError(), 502);  // from the first entry, not 70 from the second
-  // ADDD gives way to its short entry without recording anything, so 71 comes from there.
-  EXPECT_FALSE(cpu16::Assemble(0, "ADDD #-1", hex));
+  // ADDD's word entry refuses what no word holds (71); its byte entry refuses it too.
+  EXPECT_FALSE(cpu16::Assemble(0, "ADDD #-&65536", hex));
   EXPECT_EQ(cpu16::GetAsmError(), 71);
+  // AIX #$80 does not fit the sign-extended byte (45 there) and is taken by the word entry.
+  EXPECT_TRUE(cpu16::Assemble(0, "AIX #$80", hex));
+  EXPECT_EQ(hex, "373C0080");
+  EXPECT_EQ(cpu16::GetAsmError(), 0);
   // An expression error inside the operand is the line's error.
   EXPECT_FALSE(cpu16::Assemble(0, "LDAA $1G,X", hex));
   EXPECT_EQ(cpu16::GetAsmError(), 1);

@@ -108,7 +108,7 @@ TEST_F(DisasmFixture, OperandHints) {
       {{0x7A, 0x0F, 0x12, 0x34}, true, 0xF1234, 0},    // JMP $F1234
       {{0x75, 0x12}, false, 0, 0},                     // immediates give no hint
       {{0x27, 0x4C}, false, 0, 0},
-      {{0x37, 0xFE, 0x20, 0x00, 0x10, 0x00}, true, 0x52000, 1},  // the operand printed last
+      {{0x37, 0xFE, 0x10, 0x00, 0x20, 0x00}, true, 0x52000, 1},  // printed last: the destination
       {{0x30, 0xF0, 0x20, 0x00}, true, 0x52000, 1},    // MOVB offset form: the EXT16 word
       {{0x4F, 0x02}, true, 0x21002, 2},                // CPS: word (last letter S)
   };
@@ -227,7 +227,7 @@ TEST_F(DisasmFixture, NamesReplaceOrFollowAddresses) {
       // Operands after a named one stay separated by their comma.
       {0x1000, {0xEB, 0x01, 0x04, 0x20}, "BRCLR $04,Z, (count),$01,loop (1026)"},
       {0x1000, {0x38, 0x80, 0x12, 0x34}, "BCLR flags,$80"},
-      {0x1000, {0x37, 0xFE, 0x20, 0x00, 0x00, 0x10}, "MOVB count,dest"},
+      {0x1000, {0x37, 0xFE, 0x00, 0x10, 0x20, 0x00}, "MOVB count,dest"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(Dis(r.at, r.bytes), r.text);

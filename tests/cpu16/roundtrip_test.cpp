@@ -23,15 +23,15 @@ using cpu16::DecodedInstruction;
 using cpu16::Form;
 
 // Why a disassembled instruction does not assemble back to its bytes.
+// Each of these gives the same instruction back in a shorter or cleaner encoding, or
+// (BranchWraps) refuses a target that only exists modulo 2^20.
 enum class Exception {
   None,
-  MoveOffsetUnsigned,   // MOVB/MOVW 0x30-0x33: offsets 0x80-0xFF print unsigned ($F0,X), out of range
-  MacMinusEight,        // MAC/RMAC nibble 8 prints -$8 / -8, refused (22)
   RegListBit7,          // PSHM/PULM bit 7 is ignored and comes back 0
-  ShortImmediateFirst,  // AIx/ADDE/ADDD word immediates that fit the earlier byte entry
-  AdddFFLongForm,       // ADDD #$FF (FC FF) comes back as the word entry 37 B1 00 FF
-  ShortOffsetFirst,     // a 16-bit offset 0-255 comes back as the 8-bit form (or, for
-                        // BRCLR/BRSET, fails with 45 when the target is far)
+  ShortImmediateFirst,  // AIx/ADDE/ADDD word immediates 0-$7F come back as the sign-extended
+                        // byte form, which adds the same value
+  ShortOffsetFirst,     // a 16-bit offset 0-255 comes back as the 8-bit form (BRCLR/BRSET:
+                        // only when the 8-bit displacement reaches the target)
   TopNibbleIgnored,     // 24-bit fields of JMP/JSR: the ignored top nibble comes back 0
   BranchWraps,          // the target wrapped modulo 2^20; the displacement does not
 };
@@ -39,11 +39,8 @@ enum class Exception {
 const char* Name(Exception e) {
   switch (e) {
     case Exception::None: return "none";
-    case Exception::MoveOffsetUnsigned: return "MOVB/MOVW offset above 127";
-    case Exception::MacMinusEight: return "MAC offset -8";
     case Exception::RegListBit7: return "register list bit 7";
     case Exception::ShortImmediateFirst: return "word immediate fits the byte entry";
-    case Exception::AdddFFLongForm: return "ADDD #$FF";
     case Exception::ShortOffsetFirst: return "16-bit offset 0-255";
     case Exception::TopNibbleIgnored: return "24-bit field top nibble";
     case Exception::BranchWraps: return "branch target wraps";
@@ -56,42 +53,37 @@ Exception Classify(const DecodedInstruction& d, const uint8_t* bytes, uint32_t a
   const std::string m = e.mnemonic;
   for (int i = 0; i < d.operandCount; ++i) {
     const auto& op = d.operands[i];
+    if (op.form != Form::Rel8 && op.form != Form::Rel16) continue;
+    const int64_t target = static_cast<int64_t>(address) + 6 + op.svalue;
+    if (target < 0 || target > 0xFFFFF) return Exception::BranchWraps;
+  }
+  for (int i = 0; i < d.operandCount; ++i) {
+    const auto& op = d.operands[i];
     switch (op.form) {
-      case Form::MoveOffset:
-        if (op.value >= 0x80) return Exception::MoveOffsetUnsigned;
-        break;
-      case Form::MacPair:
-        if ((op.value & 0xF) == 8 || (op.value >> 4) == 8) return Exception::MacMinusEight;
-        break;
       case Form::RegList:
         if (op.value & 0x80) return Exception::RegListBit7;
         break;
       case Form::Imm16:
-        if (op.value <= 0xFF && (m == "AIX" || m == "AIY" || m == "AIZ" || m == "AIS" || m == "ADDE"))
+        if (op.value <= 0x7F && (m == "AIX" || m == "AIY" || m == "AIZ" || m == "AIS" ||
+                                 m == "ADDE" || m == "ADDD"))
           return Exception::ShortImmediateFirst;
-        if (op.value < 0xFF && m == "ADDD") return Exception::ShortImmediateFirst;
-        break;
-      case Form::Imm8:
-        if (op.value == 0xFF && e.code == 0xFC) return Exception::AdddFFLongForm;
         break;
       case Form::Ind16: {
         // Rows whose 16-bit form stands beside an 8-bit one: everything but the rows that
         // only have 16-bit fields (word read-modify-write, BCLRW/BSETW, the E rows, STE).
         const bool only16 = e.code >= 0x2700;
         const bool bitBranch16 = e.code == 0x0A || e.code == 0x0B;
-        if (op.value <= 0xFF && (!only16 || bitBranch16)) return Exception::ShortOffsetFirst;
-        break;
+        if (op.value > 0xFF || (only16 && !bitBranch16)) break;
+        if (bitBranch16) {
+          const int32_t disp = d.operands[d.operandCount - 1].svalue;
+          if (disp < -128 || disp > 127) break;  // far target: the 16-bit row stays
+        }
+        return Exception::ShortOffsetFirst;
       }
       case Form::Ind20:
       case Form::Ext20:
         if (bytes[op.pos] & 0xF0) return Exception::TopNibbleIgnored;
         break;
-      case Form::Rel8:
-      case Form::Rel16: {
-        const int64_t target = static_cast<int64_t>(address) + 6 + op.svalue;
-        if (target < 0 || target > 0xFFFFF) return Exception::BranchWraps;
-        break;
-      }
       default:
         break;
     }
@@ -99,9 +91,10 @@ Exception Classify(const DecodedInstruction& d, const uint8_t* bytes, uint32_t a
   return Exception::None;
 }
 
-// Boundary values for a field of n bytes.
+// Boundary values for a field of n bytes (an instruction whose only field is one byte
+// walks all 256 values instead, see below).
 const std::vector<uint32_t>& Values(int n) {
-  static const std::vector<uint32_t> one = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+  static const std::vector<uint32_t> one = {0x00, 0x01, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
   static const std::vector<uint32_t> two = {0x0000, 0x0001, 0x00FF, 0x0100, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
   static const std::vector<uint32_t> three = {0x000000, 0x0000FF, 0x001234, 0x07FFFF,
                                               0x080000, 0x0FFFFF, 0xF12345, 0x1FFFFF};
@@ -143,7 +136,23 @@ TEST_F(RoundTrip, EveryEntryEveryFormBothDirections) {
       }
       DecodedInstruction layout;
       if (cpu16::DecodeInstruction(base, 6, layout) == 0) continue;
-      // Cross product of boundary values over the operand fields.
+      // Cross product of boundary values over the operand fields; a lone one-byte field
+      // (immediates, offsets, MAC pairs, register lists, short branches) takes every value.
+      int sized = 0, sizedBytes = 0;
+      for (int i = 0; i < layout.operandCount; ++i) {
+        if (layout.operands[i].size == 0) continue;
+        ++sized;
+        sizedBytes += layout.operands[i].size;
+      }
+      static const std::vector<uint32_t> every = [] {
+        std::vector<uint32_t> v(256);
+        for (uint32_t i = 0; i < 256; ++i) v[i] = i;
+        return v;
+      }();
+      const bool walkAll = sized == 1 && sizedBytes == 1;
+      auto values = [&](int size) -> const std::vector<uint32_t>& {
+        return walkAll ? every : Values(size);
+      };
       std::vector<size_t> idx(layout.operandCount, 0);
       for (;;) {
         uint8_t bytes[6];
@@ -151,7 +160,7 @@ TEST_F(RoundTrip, EveryEntryEveryFormBothDirections) {
         for (int i = 0; i < layout.operandCount; ++i) {
           const auto& op = layout.operands[i];
           if (op.size == 0) continue;
-          const uint32_t v = Values(op.size)[idx[i]];
+          const uint32_t v = values(op.size)[idx[i]];
           for (int k = 0; k < op.size; ++k) bytes[op.pos + k] = static_cast<uint8_t>(v >> (8 * (op.size - 1 - k)));
         }
         for (uint32_t address : addresses) {
@@ -191,7 +200,7 @@ TEST_F(RoundTrip, EveryEntryEveryFormBothDirections) {
         for (; i < layout.operandCount; ++i) {
           const auto& op = layout.operands[i];
           if (op.size == 0) continue;
-          if (++idx[i] < Values(op.size).size()) break;
+          if (++idx[i] < values(op.size).size()) break;
           idx[i] = 0;
         }
         if (i == layout.operandCount) break;
@@ -199,8 +208,7 @@ TEST_F(RoundTrip, EveryEntryEveryFormBothDirections) {
     }
   }
   EXPECT_GT(checked, 10000);
-  for (Exception e : {Exception::MoveOffsetUnsigned, Exception::MacMinusEight, Exception::RegListBit7,
-                      Exception::ShortImmediateFirst, Exception::AdddFFLongForm,
+  for (Exception e : {Exception::RegListBit7, Exception::ShortImmediateFirst,
                       Exception::ShortOffsetFirst, Exception::TopNibbleIgnored, Exception::BranchWraps}) {
     EXPECT_GT(seen[e], 0) << Name(e);
   }

@@ -15,12 +15,12 @@ using cpu16::Form;
 using cpu16::InstructionTable;
 
 TEST(InstructionTable, OrderAliasesAndDuplicates) {
-  EXPECT_EQ(cpu16::kInstructionCount, 332);
+  EXPECT_EQ(cpu16::kInstructionCount, 334);
   EXPECT_STREQ(InstructionTable[0].mnemonic, "INCD");
   EXPECT_EQ(InstructionTable[0].code, 0xFC01);
   EXPECT_STREQ(InstructionTable[3].mnemonic, "CLC");
   EXPECT_STREQ(InstructionTable[4].mnemonic, "COM");
-  EXPECT_STREQ(InstructionTable[331].mnemonic, "SEV");
+  EXPECT_STREQ(InstructionTable[333].mnemonic, "SEV");
   for (int i = cpu16::kFirstSortedEntry + 1; i < cpu16::kInstructionCount; ++i) {
     EXPECT_LE(InstructionTable[i - 1].code, InstructionTable[i].code) << i;
   }
@@ -31,7 +31,8 @@ TEST(InstructionTable, OrderAliasesAndDuplicates) {
   const std::pair<uint16_t, const char*> firsts[] = {
       {0x04, "ASL"}, {0xB4, "BCC"}, {0xB5, "BCS"}, {0x88, "CPD"}, {0x27F1, "LPSTOP"},
       {0x3C01, "INCX"}, {0x3CFF, "DECX"}, {0x3FFE, "DECS"}, {0x2704, "ASLW"}, {0x3714, "ASLB"},
-      {0x27B6, "ASLM"}, {0x27F4, "ASLD"}, {0x2774, "ASLE"}, {0x7C01, "INCE"}};
+      {0x27B6, "ASLM"}, {0x27F4, "ASLD"}, {0x2774, "ASLE"}, {0x7C01, "INCE"},
+      {0x3784, "LBCC"}, {0x3785, "LBCS"}, {0x3FFF, "DES"}};
   for (const auto& [code, name] : firsts) {
     const int i = cpu16::FindEntryByCode(code);
     ASSERT_GE(i, 0) << code;

@@ -83,7 +83,7 @@ TEST_F(FramesTest, GoToReturnAddressRunsBackToTheCaller) {
   uint32_t a = 0x500;
   for (const char* line : {"JSR $540", "LDD #$1234", "NOP", "BRA $50A"}) a = Asm(a, line);
   a = 0x540;
-  for (const char* line : {"PSHM Z", "TSZ", "AIZ #$FE", "NOP", "NOP", "PULM Z", "RTS"}) a = Asm(a, line);
+  for (const char* line : {"PSHM Z", "TSZ", "AIZ #-2", "NOP", "NOP", "PULM Z", "RTS"}) a = Asm(a, line);
   SetPc(0x500);
   target::SetRegister("Z", 0x7FFE, 0, 0);  // main's own frame, above sub's
   ASSERT_EQ(run::GoToAddress(1, 0x548), 0);
