@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sim/board/board.h"
+#include "sim/trace/trace_board.h"
 
 namespace sim {
 namespace {
@@ -43,6 +44,7 @@ void DetachSimulatedBoard() {
 bool SimulatedBoardAttached() { return g_instance.attached; }
 
 void ResetSimulatedBoard() {
+  ResetSimulatedTraceBoard();  // its probe is clipped onto this board's CPU
   DetachSimulatedBoard();
   g_instance = SimulatedBoardInstance{};
 }

@@ -52,7 +52,7 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   while (c.prefetchEnd < pc0 + 6) {
     uint32_t a = c.prefetchEnd & kAddrMask;
     uint16_t w = uint16_t(PeekByte(c, a) << 8 | PeekByte(c, a + 1));
-    ReportCycle(c, a, w, 2, false, true);
+    ReportCycle(c, a, w, 2, false, true, a == ((pc0 + 4) & kAddrMask));
     c.prefetchEnd += 2;
   }
 }
@@ -62,7 +62,8 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
 [[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
   uint32_t end = c.prefetchEnd;
   if (pc0 > end || pc0 + 6 < end) end = pc0 & ~1u;
-  for (; end < pc0 + 6; end += 2) ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true);
+  for (; end < pc0 + 6; end += 2)
+    ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true, end == pc0 + 4);
   c.prefetchEnd = end;
 }
 
@@ -236,8 +237,9 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
     const uint32_t edge = FastFetchEnd(cpu.r.pc, window);
     while (used < cpu.runLimit) {
       const uint32_t pc0 = cpu.r.pc;
+      uint64_t n;
       if (pc0 >= edge) [[unlikely]] {
-        used += StepWatched(cpu, t, index);
+        n = StepWatched(cpu, t, index);
       } else {
         PrefetchFast(cpu, pc0);
         const uint8_t* ib = ram + pc0;
@@ -245,8 +247,10 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
         __builtin_memcpy(&two, ib, 2);
         const OpEntry* e = entries.e[two];
         cpu.r.pc = pc0 + entries.len[two];
-        used += e->fn(cpu, *e, ib, pc0);
+        n = e->fn(cpu, *e, ib, pc0);
       }
+      used += n;
+      cpu.cycles += n;
       count++;
       if (cpu.breakRequest) [[unlikely]]
         RaiseAttention(cpu);
@@ -266,8 +270,7 @@ uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
     uint64_t used = RunListened(cpu, cycleBudget, count);
     if (cpu.attention) Attend(cpu);
     StoreNZ(cpu);
-    cpu.cycles += used;
-    cpu.instructions += count;
+    cpu.instructions += count;  // cycles were counted as they went
     return used;
   }
   const DispatchTable& t = GetDispatchTable();
