@@ -5,6 +5,8 @@
 // host's sizing finds it. Left out: anything of the board's timing.
 #include "sim/trace/trace_board.h"
 
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "sim/board/board.h"
@@ -89,10 +91,7 @@ void WriteMemory(TraceBoard& b, uint8_t index, uint32_t address, uint8_t v) {
   }
 }
 
-void Listen(void* ctx, const BusCycle& cycle) {
-  auto* b = static_cast<TraceBoard*>(ctx);
-  TraceBoardCycle(*b, cycle, b->cpu ? b->cpu->cycles : 0);
-}
+void Listen(void* ctx, const BusCycle& cycle);
 
 // The probe listens exactly while the board records.
 void UpdateProbe(TraceBoard& b) {
@@ -142,30 +141,31 @@ uint8_t Status(const TraceBoard& b) {
   return s;
 }
 
-// Whether a qualifier code admits the cycle: 0 none, 3 all; in data mode 1 = data reads
-// and 2 = data writes, in opcode mode 1 = data cycles and 2 = program fetches.
-bool Admits(uint8_t code, const BusCycle& c, bool opcodeMode) {
-  switch (code & 3) {
-    case 0: return false;
-    case 3: return true;
-    case 1: return opcodeMode ? !c.program : (!c.program && !c.write);
-    default: return opcodeMode ? c.program : (!c.program && c.write);
-  }
+// The qualifier codes (bit n for code n) that admit a cycle: 0 none, 3 all; in data mode
+// 1 = data reads and 2 = data writes, in opcode mode 1 = data cycles and 2 = program
+// fetches. One table lookup per cycle instead of a test per code.
+uint8_t AdmittingCodes(const BusCycle& c, bool opcodeMode) {
+  if (opcodeMode) return c.program ? 0b1100 : 0b1010;
+  if (c.program) return 0b1000;
+  return c.write ? 0b1100 : 0b1010;
 }
 
-void StoreFrame(TraceBoard& b, uint32_t address, const BusCycle& c, uint64_t stamp) {
-  uint8_t* f = &b.frames[(b.frameCounter & (b.config.frameDepth - 1)) * 13];
-  f[0] = uint8_t(address);
-  f[1] = uint8_t(address >> 8);
-  f[2] = uint8_t(address >> 16);
-  for (unsigned i = 0; i < 5; i++) f[3 + i] = uint8_t(stamp >> (8 * i));
+[[gnu::always_inline]] inline void StoreFrame(TraceBoard& b, uint32_t address, const BusCycle& c,
+                                              uint64_t stamp) {
+  uint8_t* f = b.frameData + (b.frameCounter & (b.config.frameDepth - 1)) * 13;
+  // Address bits 23-0 and timestamp bits 39-0 are the frame's first eight bytes, low byte
+  // first: one store where the host is little-endian.
+  const uint64_t head = (address & 0xFFFFFF) | stamp << 24;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(f, &head, 8);
+  } else {
+    for (unsigned i = 0; i < 8; i++) f[i] = uint8_t(head >> (8 * i));
+  }
   f[8] = uint8_t(c.data);
   f[9] = uint8_t(c.data >> 8);
-  uint8_t status = uint8_t((c.size & 3) << 6);
-  if (!c.program) status |= 0x04;
-  if (!c.program && !c.write) status |= 0x02;
-  if (c.program && !c.start) status |= 0x01;
-  f[10] = status;
+  // Size code in bits 7-6; bit 2 data cycle, bit 1 read, bit 0 a fetch that starts nothing.
+  f[10] = uint8_t((c.size & 3) << 6 |
+                  (c.program ? (c.start ? 0 : 0x01) : (c.write ? 0x04 : 0x06)));
   f[11] = b.signals[1];
   f[12] = b.signals[0];
   b.frameCounter = (b.frameCounter + 1) & 0xFFFFFF;
@@ -181,7 +181,9 @@ void Finish(TraceBoard& b) {
 
 }  // namespace
 
-void TraceBoardCycle(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) {
+namespace {
+
+[[gnu::always_inline]] inline void Record(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) {
   if (!b.recording) return;
   b.cyclesSeen++;
   // The CPU16 drives address lines 23-20 like line 19.
@@ -190,13 +192,13 @@ void TraceBoardCycle(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) {
   uint64_t stamp = cpuCycles - b.startCycles;
   if (stamp >> 39) b.stampOverflow = true;
   const uint32_t qpage = b.pageMap[(address >> 13) & 2047];
-  const uint8_t q = b.qualifier[(qpage * kPage + (address & (kPage - 1))) & (b.qualifier.size() - 1)];
+  const uint8_t q = b.qualifier[(qpage * kPage + (address & (kPage - 1))) & b.qualifierMask];
   const uint8_t dq = b.dataQual.empty() ? 0x0F : b.dataQual[c.data];
-  const bool opcodeMode = b.control & kCtrlOpcodeMode;
+  const uint8_t codes = AdmittingCodes(c, b.control & kCtrlOpcodeMode);
   auto hit = [&](unsigned event) {  // events 1-3
-    return Admits(uint8_t(q >> (8 - 2 * event)), c, opcodeMode) && (dq & (8u >> (event - 1)));
+    return ((codes >> ((q >> (8 - 2 * event)) & 3)) & (dq >> (4 - event)) & 1) != 0;
   };
-  bool record = Admits(q, c, opcodeMode) && (dq & 1);
+  bool record = (codes >> (q & 3)) & dq & 1;
   bool trigger = false;
   if (!b.triggered) {
     bool fires = false;
@@ -229,6 +231,16 @@ void TraceBoardCycle(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) {
   StoreFrame(b, address, c, stamp);
   if (b.triggered && b.postCounter > 0 && --b.postCounter == 0) Finish(b);
 }
+
+// The probe's listener: the board is the context, the CPU's count the timestamp.
+void Listen(void* ctx, const BusCycle& cycle) {
+  auto* b = static_cast<TraceBoard*>(ctx);
+  Record(*b, cycle, b->cpu->cycles);
+}
+
+}  // namespace
+
+void TraceBoardCycle(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) { Record(b, c, cpuCycles); }
 
 uint8_t TraceBoard::Read(uint16_t offset) {
   if (beforeAccess) beforeAccess(beforeAccessCtx);
@@ -286,9 +298,11 @@ void TraceBoardPowerOn(TraceBoard& b, const TraceBoardConfig& config) {
   b.runMode = 0;
   b.memAddress = 0;
   b.control = 0;
-  b.frames.assign(size_t(config.frameDepth) * 13, 0);
+  b.frames.assign(size_t(config.frameDepth) * 13 + 3, 0);  // + 3: the last frame's 8-byte head store
+  b.frameData = b.frames.data();
   for (uint8_t& e : b.pageMap) e = 0;
   b.qualifier.assign(size_t(config.mappingPages) * kPage, 0);
+  b.qualifierMask = uint32_t(b.qualifier.size() - 1);
   b.dataQual.assign(config.dataOption ? 65536 : 0, 0);
   b.signals[0] = b.signals[1] = 0;
   b.cyclesSeen = 0;

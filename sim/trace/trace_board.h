@@ -39,8 +39,10 @@ struct TraceBoard : platform::PortDevice {
   uint8_t control = 0;
   // Memories. A frame is 13 bytes in the order of the frame image: indexes 0-10, 15, 13.
   std::vector<uint8_t> frames;
+  uint8_t* frameData = nullptr;   // frames.data()
   uint8_t pageMap[2048] = {};
   std::vector<uint8_t> qualifier;
+  uint32_t qualifierMask = 0;     // qualifier.size() - 1
   std::vector<uint8_t> dataQual;  // 4 bits per 16-bit data value
   // Counters.
   uint16_t repeatCounter = 0;  // 0 counts as 65536
