@@ -15,6 +15,7 @@ void RegisterCommandSets() {
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterTraceCommands();
 }
 
 }  // namespace console

@@ -17,5 +17,6 @@ void RegisterMemoryCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterTraceCommands();
 
 }  // namespace console

@@ -34,7 +34,6 @@ int OpenHardwareDialog(HWND) { return 1; }
 
 int ResetChipAtStartup() { return 1; }
 
-void LoadTraceSettings() {}
 
 LRESULT DdeConnectRequest(HWND, WPARAM, LPARAM) { return 0; }
 void ShutdownDdeServer() {}
