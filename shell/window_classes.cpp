@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "trace/trace_window.h"
 #include "views/memory_window.h"
 #include "views/program_window.h"
 
@@ -29,7 +30,7 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
     {"ServerDDE", StandInViewProc, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
-    {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
+    {"Trace", trace::TRACEWNDPROC, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},
     {"Stack", StandInViewProc, 434, 68, 177, 65, 101, 7010},
 };
