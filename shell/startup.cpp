@@ -25,6 +25,7 @@
 #include "shell/window_classes.h"
 #include "expr/dialogs.h"
 #include "symbols/modules.h"
+#include "trace/trace_setup.h"
 #include "target/port_link.h"
 
 namespace shell {
@@ -107,6 +108,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
   expr::InstallExpressionDialogs();
+  trace::InstallTraceCommands();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;
   LoadColourSettings();

@@ -12,7 +12,6 @@
 #include "expr/expr.h"
 #include "platform/portbus.h"
 #include "run/run_hooks.h"
-#include "shell/frame_commands.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/subsystem_hooks.h"
@@ -320,10 +319,7 @@ namespace shell {
 // The start-up hook: the trace settings and the board. A board that is installed but does
 // not answer opens the setup dialog.
 void LoadTraceSettings() {
-  SetFrameCommand(672, [](platform::HWND, platform::WPARAM, platform::LPARAM) {
-    trace::toggleTracing();
-    return true;
-  });
+  trace::InstallTraceCommands();
   run::RunHooks& hooks = run::RunHookRegistry();
   hooks.startTracing = trace::startTracing;
   hooks.stopTracing = trace::stopTracing;

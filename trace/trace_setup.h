@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wintypes.h"
 #include "trace/trace_driver.h"
 
 namespace trace {
@@ -78,6 +79,13 @@ std::string FormatListLine(int kind, const std::string& start, const std::string
 bool ParseListLine(const std::string& line, TraceRange* range);
 // Renames the kinds of every address line for the other data mode.
 void RenameListKinds(bool dataMode);
+
+// The "TraceSetup" dialog (IDOK or IDCANCEL), its procedure, and the frame commands of the
+// trace (595 the dialog, 672 toggle), installed at start-up.
+int openTraceSetup(platform::HWND parent);
+platform::BOOL TRACESETUPDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
+                                 platform::LPARAM lParam);
+void InstallTraceCommands();
 
 // The effective events of the current setup, as startTrace takes them.
 void BuildEffectiveEvents(TraceEventQualifier out[4]);
