@@ -1,0 +1,92 @@
+// The trace window on the headless back end with the simulated emulator and trace boards:
+// F10 starts recording, Go runs a program, the stop shows the corrected lines; raw mode and
+// the timestamp column through the window's commands; the caption; the setup dialog's OK
+// refusing a repeat count of 0 and saving 65536 as typed.
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/headless.h"
+#include "run/run_control.h"
+#include "shell/settings.h"
+#include "shell/subsystem_hooks.h"
+#include "sim/trace/trace_board.h"
+#include "tests/views/views_fixture.h"
+#include "trace/trace_setup.h"
+#include "trace/trace_window.h"
+
+namespace {
+
+class TraceWindowTest : public viewstest::ViewsTest {
+ protected:
+  void SetUp() override {
+    trace::ResetTraceSetup();
+    trace::ResetTraceDriver();
+    viewstest::ViewsTest::SetUp();
+    shell::LoadTraceSettings();
+    // LDD #5; STD $3000; NOP; BGND
+    PutRam(0x0400, {0x37, 0xB5, 0x00, 0x05, 0x37, 0xFA, 0x30, 0x00, 0x27, 0x4C, 0x37, 0xA6});
+  }
+  void TearDown() override {
+    viewstest::ViewsTest::TearDown();
+    trace::ResetTraceSetup();
+    trace::ResetTraceDriver();
+  }
+  std::string Caption(platform::HWND w) {
+    char buf[200] = {};
+    platform::GetWindowText(w, buf, sizeof buf);
+    return buf;
+  }
+};
+
+TEST_F(TraceWindowTest, F10ThenGoShowsTheExecutedInstructions) {
+  ASSERT_TRUE(trace::TraceSetup().boardReady);
+  platform::HWND w = Open("Trace", 420, 200);
+  platform::SendMessage(Frame(), platform::WM_COMMAND, 672, 0);  // F10
+  ASSERT_TRUE(trace::TracingActive());
+  EXPECT_EQ(Caption(w), "Trace busy. Got 0 trig events, 0 frames");
+  ASSERT_EQ(run::Go(), 0);
+  platform::RunFor(300);
+  ASSERT_TRUE(target::TargetInBdm());
+  EXPECT_FALSE(trace::TracingActive());  // the stop ended the recording
+  EXPECT_EQ(Caption(w), "Trace stopped:  9 frames recorded (-8,0)");
+  EXPECT_EQ(Row(w, 0).substr(0, 46), "  frame#   address   data          instruction");
+  EXPECT_EQ(Row(w, 1).substr(0, 40), "      -6,      400:  37b50005      LDD #");
+  EXPECT_EQ(Row(w, 2).substr(0, 40), "      -4,      404:  37fa3000      STD $");
+  EXPECT_EQ(Row(w, 3).substr(0, 34), "      -3,     3000:  0005    -- w2");
+  EXPECT_EQ(Row(w, 5).substr(0, 39), "       0,      40A:  37a6          BGND");
+  // Raw mode shows the prefetched words as well.
+  platform::SendMessage(w, platform::WM_COMMAND, 571, 0);
+  EXPECT_EQ(Row(w, 2).substr(0, 34), "      -7,      402:  0005    -- o2");
+  platform::SendMessage(w, platform::WM_COMMAND, 578, 0);
+  EXPECT_NE(Row(w, 0).find("timestamp"), std::string::npos);
+}
+
+// One step per wait of the dialog's modal loop; the posted WM_NULL lets the loop see an end.
+void Step(std::function<void(platform::HWND)> step) {
+  platform::headless::QueueIdleAction([step] {
+    int depth = platform::ModalDialogDepth();
+    platform::HWND d = depth > 0 ? platform::ModalDialogAt(depth - 1) : 0;
+    step(d);
+    if (platform::IsWindow(d)) platform::PostMessage(d, platform::WM_NULL, 0, 0);
+  });
+}
+
+TEST_F(TraceWindowTest, SetupDialogChecksTheRepeatCount) {
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2445, "0");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);  // refused: the dialog stays open
+  });
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2445, "65536");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  EXPECT_EQ(trace::openTraceSetup(Frame()), 1);
+  std::vector<std::string> boxes = platform::headless::TakeLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("Invalid Loop Count!"), std::string::npos);
+  EXPECT_EQ(shell::ReadIniSettingText("Trace", "Trig count", ""), "65536");
+  EXPECT_EQ(trace::TraceSetup().trigCount, 65536u);
+}
+
+}  // namespace
