@@ -1,7 +1,7 @@
 // BDM data-word writes per second through the whole path: the host's command layer and
 // port link, the port bus, and the simulated board's shifter and background-mode target.
-// Under the virtual clock the figure is the code's own cost; under wall time it includes
-// the board's shift and bus-cycle times, as a program run sees them.
+// Under both clocks the figure is the code's own cost: the board's shift and bus-cycle
+// times run on the bus's own clock, which wall time does not hold back.
 #include <benchmark/benchmark.h>
 
 #include "platform/clock.h"

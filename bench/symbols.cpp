@@ -1,7 +1,8 @@
 // Cost of the symbol database at the size of a large program: creating 100 000 module
 // symbols in 100 modules and finishing the load (the tree rebuild), the disassembler's
 // label look-up with and without a name (the second answered by the no-name cache), the
-// linear name search, and the line look-up over 200 000 line entries.
+// name search (through the name index; each answer is checked), and the line look-up over
+// 200 000 line entries.
 // Leaves out loading files (the loaders' benchmarks) and the dialogs.
 #include <benchmark/benchmark.h>
 
@@ -95,7 +96,11 @@ void BM_FindSymbolValue(benchmark::State& state) {
   for (auto _ : state) {
     i = (i + 7919) % (kModules * kSymbolsPerModule);
     std::snprintf(name, sizeof name, "sym_%03d_%04d", i / kSymbolsPerModule, i % kSymbolsPerModule);
-    benchmark::DoNotOptimize(symbols::FindSymbolValue(0xFFFFF, name, &value));
+    if (!symbols::FindSymbolValue(0xFFFFF, name, &value) ||
+        value != SymbolValue(i / kSymbolsPerModule, i % kSymbolsPerModule)) {
+      state.SkipWithError("FindSymbolValue gave a wrong answer");
+      break;
+    }
   }
 }
 BENCHMARK(BM_FindSymbolValue)->Unit(benchmark::kMicrosecond);

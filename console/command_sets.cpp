@@ -15,6 +15,10 @@ void RegisterCommandSets() {
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterHardwareCommands();
+  RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
   RegisterTraceCommands();
 }
 

@@ -17,6 +17,10 @@ void RegisterMemoryCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterHardwareCommands();
+void RegisterRegisterCommands();
+void RegisterPortCommands();
+void RegisterCheckCommands();
 void RegisterTraceCommands();
 
 }  // namespace console

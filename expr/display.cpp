@@ -253,7 +253,9 @@ void ShowMethods(platform::HWND window, uint32_t type, std::string& text) {
     std::string shown = name;
     if (shown == "__ct") shown = className;
     if (shown == "__dt") shown = "~" + className;
-    symbols::ElementHandle f = symbols::FindFunctionByName(name);
+    // Constructors and destructors are kept under their qualified names.
+    symbols::ElementHandle f = symbols::FindFunctionByName((className + "::" + shown).c_str());
+    if (!f) f = symbols::FindFunctionByName(name);
     std::string ret = f ? NameOf(symbols::GetFunctionReturntype(f)) : "";
     text = Format("%s::%s  %s %lX", className.c_str(), shown.c_str(), ret.c_str(),
                   static_cast<unsigned long>(f ? symbols::GetFunctionStart(f) : 0));
@@ -379,6 +381,15 @@ int ShowValueText(platform::HWND window, uint32_t symbol, uint32_t type, uint32_
   ++depth;
   bool self = depth == 1;
   if (symbolClass != kValueRegister) address += offset;
+  // A typedef or an alias of a structure, union or enumeration is shown as the type it
+  // stands for ("struct point", not the typedef's name); a typedef of a basic type keeps
+  // its own name.
+  if (!IsSmallType(type)) {
+    const int own = symbols::GetTypeClass(type);
+    const uint32_t to = own == 5 || own == 7 ? ResolveType(type) : 0;
+    const int toClass = to ? symbols::GetTypeClass(to) : -1;
+    if (toClass == 2 || toClass == 8 || toClass == 9) type = to;
+  }
   int cls = TypeClassOf(type);
   uint32_t r = IsSmallType(type) ? type : ResolveType(type);
   switch (cls) {

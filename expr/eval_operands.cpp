@@ -226,6 +226,14 @@ bool PlainName(Scan& s, Item* item) {
     return SelectMember(*item, name, true);
   }
   if (EnumeratorName(name, item)) return true;
+  // A peripheral register of the loaded definitions stands for its address, like an
+  // untyped symbol.
+  uint32_t registerAddress = 0;
+  if (symbols::LookupRegisterName(name.c_str(), &registerAddress)) {
+    *item = Item{};
+    item->value = registerAddress;
+    return true;
+  }
   return SetExprError(900), false;
 }
 
@@ -315,6 +323,22 @@ bool SelectMember(Item& item, const std::string& memberName, bool arrow) {
       item.value = symbols::GetTypeValue(m);
     }
     return true;
+  }
+  // Not a data member: a constructor, destructor or method of the class gives its function's
+  // address (not an lvalue).
+  if (className[0]) {
+    std::string shown = name == "__ct" ? className : name == "__dt" ? std::string("~") + className : name;
+    symbols::ElementHandle f = symbols::FindFunctionByName((std::string(className) + "::" + shown).c_str());
+    if (!f && GetCxxHooks().findMethod) {
+      for (uint32_t h = GetCxxHooks().findMethod(structType, buffer, 64); h && !f;
+           h = GetCxxHooks().nextMethod(structType, h, buffer, 64))
+        if (name == buffer) f = symbols::FindFunctionByName(buffer);
+    }
+    if (f) {
+      item = Item{};
+      item.value = symbols::GetFunctionStart(f);
+      return true;
+    }
   }
   return SetExprError(960), false;
 }

@@ -116,6 +116,15 @@ uint32_t BitFieldWordOffset(uint32_t type) { return (symbols::GetTypeValue(Resol
 
 namespace {
 
+// An enumeration is read and written at its type's size (1, 2 or 4 bytes), as a signed value.
+int EnumKind(uint32_t type) {
+  switch (symbols::GetTypeValue(type)) {
+    case 1: return 1;
+    case 2: return 3;
+    default: return 5;
+  }
+}
+
 uint32_t ReadLong(uint8_t space, uint32_t address) {
   uint32_t v = 0;
   if (!target::ReadTargetLong(space, address, &v)) v = 0;
@@ -169,12 +178,13 @@ double LoadValue(const Item& item, int* error) {
     int cls = symbols::GetTypeClass(type);
     if (cls == kClassSubrange) {
       uint32_t base = symbols::GetTypeType(type, 1);
-      if (base == 0) break;
+      // Without a base type the subrange's own size code says how it is stored.
+      if (base == 0) return LoadBasic(symbols::GetTypeFlag(type), address, space);
       type = ResolveType(base);
       continue;
     }
     if (cls == kClassBasic) return LoadBasic(symbols::GetTypeFlag(type), address, space);
-    if (cls == kClassEnum) return static_cast<int32_t>(ReadLong(space, address));
+    if (cls == kClassEnum) return LoadBasic(EnumKind(type), address, space);
     if (cls == kClassPointer) {
       if (PointerSize(type) == 4) return ReadLong(space, address);
       uint16_t w = 0;
@@ -301,7 +311,7 @@ int StoreValue(const Item& left, double value, const Item* stringRight) {
     uint32_t base = ResolveType(symbols::GetTypeType(type, 1));
     return StoreBasic(base ? BasicKindOf(base) : 5, address, value);
   }
-  if (cls == kClassEnum) return StoreBasic(5, address, value);
+  if (cls == kClassEnum) return StoreBasic(EnumKind(type), address, value);
   if (cls == kClassBasic) return StoreBasic(symbols::GetTypeFlag(type), address, value);
   return 116;
 }

@@ -17,6 +17,7 @@
 #include "symbols/modules.h"
 #include "symbols/symbols.h"
 #include "symbols/types.h"
+#include "target/register_model.h"
 
 namespace loaders {
 namespace eee {
@@ -211,7 +212,13 @@ void MakePredefined(uint32_t number, uint32_t baseNumber) {
 }  // namespace
 
 uint32_t TypeNumber(uint32_t index) {
-  if (index >= 256) return BitReverse(St().base + index);
+  State& s = St();
+  if (index >= 256) {
+    auto own = s.defined.find(s.base);
+    if (own != s.defined.end() && own->second.count(index)) return BitReverse(s.base + index);
+    if (s.globalDefined.count(index)) return BitReverse(kGlobalTypesBase + index);
+    return BitReverse(s.base + index);
+  }
   bool pointer = index >= 32 && index < 64;
   uint32_t n = pointer ? index - 32 : index;
   uint32_t baseNumber = n <= 25 ? kPredefined[n] : 0;
@@ -220,7 +227,20 @@ uint32_t TypeNumber(uint32_t index) {
   return number;
 }
 
-uint32_t NextSynthetic() { return BitReverse(St().counter++); }
+// Member and enumerator records take numbers that no real type can have: none that bit-reversed
+// is a predefined number (0-31, created on first use, possibly after the members), none in a
+// block of numbers a types block uses, and none already taken.
+uint32_t NextSynthetic() {
+  State& s = St();
+  for (;;) {
+    const uint32_t c = s.counter++;
+    if ((c & 0x07FFFFFFu) == 0) continue;
+    if (s.defined.count(c & 0xFFF00000u)) continue;
+    const uint32_t number = BitReverse(c);
+    if (symbols::FindType(number)) continue;
+    return number;
+  }
+}
 
 ElementHandle FindTag(ElementHandle module, const std::string& name) {
   State& s = St();
@@ -231,44 +251,120 @@ ElementHandle FindTag(ElementHandle module, const std::string& name) {
   return 0;
 }
 
+namespace {
+
+// Another entry of a list follows: the next byte starts a name or a number, not a record.
+bool ListGoesOn() {
+  int b = Peek();
+  return b >= 0 && b < 0x80;
+}
+
+// Skips the fields of a record that is not read, up to the next record head.
+void SkipToRecordHead() {
+  State& s = St();
+  for (int b; s.cont && (b = Peek()) >= 0;) {
+    if (b == kNN || b == kAT || b == kTY || b == kBB || b == kBE) return;
+    Get();
+  }
+}
+
+}  // namespace
+
 bool ReadTy(TyRecord* ty) {
   State& s = St();
+  *ty = TyRecord{};
   if (Get() != kTY) return false;
   if (!Number(&ty->index)) return false;
   if (Get() != kLetterN) return false;
   uint32_t letter = 0;
-  if (!Number(&letter)) return false;
+  if (!Number(&ty->nameIndex) || !Number(&letter)) return false;
   ty->letter = static_cast<int>(letter);
-  ty->members.clear();
-  auto members = [&](bool typed, bool valued) {
-    uint32_t count = 0;
-    if (!Number(&count)) return false;
-    for (uint32_t i = 0; i < count && s.cont; ++i) {
-      TyMember m;
-      if (typed && !Number(&m.type)) return false;
-      if (!Name(&m.name)) return false;
-      if (valued && !Number(&m.offset)) return false;
-      if (!valued) m.offset = i;
-      ty->members.push_back(std::move(m));
-    }
-    return s.cont;
-  };
+  auto& members = ty->members;
   switch (ty->letter) {
+    case 'S': case 'U':
+      if (!Number(&ty->a)) return false;
+      while (s.cont && ListGoesOn()) {
+        TyMember m;
+        if (!Name(&m.name) || !Number(&m.type) || !Number(&m.offset)) return false;
+        members.push_back(std::move(m));
+      }
+      return s.cont;
+    case 'G':
+      if (!Number(&ty->a)) return false;
+      while (s.cont && ListGoesOn()) {
+        TyMember m;
+        if (!Name(&m.name) || !Number(&m.type) || !Number(&m.offset) || !Number(&m.bits)) return false;
+        members.push_back(std::move(m));
+      }
+      return s.cont;
+    case 'N': {
+      bool first = true;
+      while (s.cont && ListGoesOn()) {
+        TyMember m;
+        if (!Name(&m.name) || !Number(&m.offset)) return false;
+        // An empty first name carries the enumeration's size instead of a value.
+        if (first && m.name.empty()) {
+          ty->a = m.offset;
+        } else {
+          members.push_back(std::move(m));
+        }
+        first = false;
+      }
+      return s.cont;
+    }
+    case 'E':
+      if (!Number(&ty->a)) return false;
+      for (uint32_t i = 0; s.cont && ListGoesOn(); ++i) {
+        TyMember m;
+        if (!Name(&m.name)) return false;
+        m.offset = i;
+        members.push_back(std::move(m));
+      }
+      return s.cont;
+    case 'g':
+      if (!Number(&ty->a) || !Number(&ty->b)) return false;
+      ty->hasBase = Optional(&ty->c);
+      return s.cont;
+    case 'R':
+      return Number(&ty->a) && Number(&ty->b) && Number(&ty->c) && Number(&ty->d);
+    case 'x': {
+      uint32_t attribute = 0, frame = 0, mask = 0;
+      if (!Number(&attribute) || !Number(&frame) || !Number(&mask) || !Number(&ty->d) || !Number(&ty->argCount))
+        return false;
+      if (ty->argCount != 0xFFFFFFFFu) {
+        for (uint32_t i = 0; i < ty->argCount && s.cont; ++i) {
+          uint32_t arg = 0;
+          if (!Number(&arg)) return false;
+        }
+      }
+      SkipOptionals();  // the lexical level and what some producers add
+      return s.cont;
+    }
+    case 'X': {
+      if (!Number(&ty->a) || !Number(&ty->d) || !Number(&ty->argCount)) return false;
+      std::string argument;
+      while (s.cont && ListGoesOn())
+        if (!Name(&argument)) return false;
+      return s.cont;
+    }
+    case 'Z':
+      return Number(&ty->a) && Number(&ty->b);
     case 'A': case 'a':
       return Number(&ty->a) && Number(&ty->b) && Number(&ty->c);
-    case 'Z': case 'R': case 'g': case 'X': case 'x':
-      if (ty->letter == 'R') return Number(&ty->a) && Number(&ty->b) && Number(&ty->c);
-      return Number(&ty->a) && Number(&ty->b);
-    case 'E':
-      return Number(&ty->a) && members(false, false);
-    case 'N':
-      return Number(&ty->a) && members(false, true);
-    case 'S': case 'U': case 'G':
-      return Number(&ty->a) && members(true, true);
     case 'O': case 'P': case 'T': case '!':
       return Number(&ty->a);
+    case 'n':
+      return Number(&ty->a) && Number(&ty->b);
+    case 's':
+      return Number(&ty->a) && Number(&ty->b);
+    case 'V':
+      return true;
+    case 'c': case 'd': {
+      std::string name;
+      return Name(&name);
+    }
     default:
-      SkipOptionals();
+      SkipToRecordHead();
       return s.cont;
   }
 }
@@ -426,15 +522,17 @@ int ReadExternalPart() {
         if (!s.atEnd) Fail(4, "Bad ATI record at %lx", at);
         return 4;
       }
-      SkipOptionals();
-      int symbolClass = ClassForAttribute(c);
+      SkipOptionals();  // the element count of an attribute definition 19
+      // The class code comes from the type-index field (15 = code address); the attribute
+      // definition (8, 16 or 19) only says how the value is defined.
+      int symbolClass = ClassForAttribute(b);
       if (symbolClass < 0) {
         Fail(4, "Bad ATI record at %lx", at);
         return 4;
       }
       ElementHandle function = 0;
       std::string symbolName = name;
-      if (c == 15) {
+      if (b == 15) {
         size_t dot = name.find('.');
         std::string moduleName = dot == std::string::npos ? std::string() : name.substr(0, dot);
         symbolName = dot == std::string::npos ? name : name.substr(dot + 1);
@@ -446,9 +544,11 @@ int ReadExternalPart() {
             if (!function) function = symbols::CreateFunction(m, symbolName.c_str());
           }
         }
-      } else if (!symbolName.empty() && symbolName[0] == '_') {
-        symbolName.erase(0, 1);
       }
+      // A linker's public carries the C name with its leading "_"; a code address named
+      // without a module part is such a public too.
+      if ((b != 15 || name.find('.') == std::string::npos) && !symbolName.empty() && symbolName[0] == '_')
+        symbolName.erase(0, 1);
       ElementHandle symbol = symbols::CreateSymbol(s.global, symbolName.c_str(), 0);
       if (Peek() == kAS) {
         Get();
@@ -519,7 +619,9 @@ int LoadIeee695(std::FILE* file, int mode) {
   s.file = file;
   s.mode = mode;
   if (shell::Startup().debug) s.verbose = std::fopen("EEE.dat", "wt");
-  symbols::SetStackRegisterName("A6");
+  // The records name no frame register; the reader's default, A6, belongs to the other
+  // processor family. On a CPU that has no such register the compiler's frame pointer is Z.
+  symbols::SetStackRegisterName(target::GetRegister("A6") == -1 ? "Z" : "A6");
   for (int i = 0; i < 16; ++i) symbols::SetRegNameIndex(i, i);
   int result = 0;
   long moduleStart = Position();

@@ -28,6 +28,17 @@ struct Block {
 
 std::string g_name;  // the name of the last NN record
 
+// An NN record from its head: the current name, kept by its index for the TY records.
+bool ReadNn() {
+  Get();
+  uint32_t index = 0;
+  std::string name;
+  if (!Number(&index) || !Name(&name)) return false;
+  St().names[index] = name;
+  g_name = std::move(name);
+  return true;
+}
+
 bool ReadAtn(const Block& block, long at);
 bool ReadBlock(int type, const Block& parent);
 
@@ -109,11 +120,9 @@ ElementHandle NewSymbol(const Block& block, int kind, int symbolClass, uint32_t 
 bool ReadOrdinaryItem(const Block& block) {
   State& s = St();
   if (Peek() == kNN) {
-    Get();
-    uint32_t index = 0;
-    std::string name;
-    if (!Number(&index) || !Name(&name)) return false;
-    if (block.keepNames) g_name = name;
+    std::string saved = g_name;
+    if (!ReadNn()) return false;
+    if (!block.keepNames) g_name = saved;
   }
   long at = Position();
   if (Peek() == kAS) {
@@ -278,9 +287,21 @@ bool ReadAtn(const Block& block, long at) {
       NewSymbol(b, k, 0x20, x1, typeIndex);
       return true;
     }
-    case 4: case 9: case 16: case 19:
+    case 4: case 9:
       SkipOptionals();
       return s.cont;
+    case 16: case 19: {
+      // A constant or an assembler symbol: its numbers (and a constant's optional name), then
+      // the ASN with its value, which belongs to it.
+      SkipOptionals();
+      if (Peek() == kAS) {
+        Get();
+        const bool asn = Peek() == kLetterN;
+        Seek(Position() - 1);
+        if (asn && !ReadAsn(&x1)) return false;
+      }
+      return s.cont;
+    }
     case 5: case 8: {
       SkipOptionals();
       uint32_t value = 0;
@@ -374,9 +395,7 @@ bool ReadBody(const Block& block, std::initializer_list<int> nested, const char*
       return true;
     }
     if (head == kNN) {
-      Get();
-      uint32_t index = 0;
-      if (!Number(&index) || !Name(&g_name)) return false;
+      if (!ReadNn()) return false;
       continue;
     }
     if (head == kAT) {
@@ -403,7 +422,8 @@ bool ReadBody(const Block& block, std::initializer_list<int> nested, const char*
   return false;
 }
 
-// NN/TY pairs of a types block, up to its BE.
+// NN/TY pairs of a types block, up to its BE. A TY names its type through the NN of its name
+// index (normally the record just before it).
 bool ReadTypes(int type) {
   State& s = St();
   while (s.cont) {
@@ -414,9 +434,7 @@ bool ReadTypes(int type) {
       return true;
     }
     if (head == kNN) {
-      Get();
-      uint32_t index = 0;
-      if (!Number(&index) || !Name(&g_name)) return false;
+      if (!ReadNn()) return false;
       continue;
     }
     if (head == kTY) {
@@ -425,11 +443,15 @@ bool ReadTypes(int type) {
         s.cont = false;
         break;
       }
+      if (ty.index >= 256) {
+        s.defined[s.base].insert(ty.index);
+        if (type == 2) s.globalDefined.insert(ty.index);
+      }
       uint32_t number = TypeNumber(ty.index);
-      std::string name = CleanName(g_name);
+      auto named = s.names.find(ty.nameIndex);
+      std::string name = named != s.names.end() ? CleanName(named->second) : std::string();
       if (ty.index >= 256) {
         ElementHandle t = symbols::CreateTypeAt(number, static_cast<uint32_t>(at));
-        // The name lives in the NN record before the description; keep it with the type.
         if (t && !name.empty()) symbols::SetTypeName(t, name.c_str());
       }
       if ((ty.letter == 'S' || ty.letter == 'U' || ty.letter == 'G') && s.module && !name.empty()) {
@@ -441,10 +463,11 @@ bool ReadTypes(int type) {
           symbols::SetSymbolType(tag, number);
           s.tags[{s.module, name}] = tag;
         }
-      } else if ((ty.letter == 'X' || ty.letter == 'x') && s.module && !name.empty()) {
-        ElementHandle f = symbols::GetFunction(s.module, name.c_str());
-        if (!f) f = symbols::CreateFunction(s.module, name.c_str());
-        if (f) symbols::SetFunctionEnd(f, ty.b);
+      } else if (ty.letter == 'X' || ty.letter == 'x') {
+        s.procedures[number] = State::Procedure{ty.d, ty.argCount};
+        // The record holds no end address: the function's end comes from its block's BE.
+        if (s.module && !name.empty() && !symbols::GetFunction(s.module, name.c_str()))
+          symbols::CreateFunction(s.module, name.c_str());
       }
       continue;
     }
@@ -457,13 +480,30 @@ bool ReadTypes(int type) {
   return false;
 }
 
-// The head of a function or local block: name, stack, return type, start, parameter count.
+// The head of a function or local block: name, stack space, type index, start address, and
+// the parameter count some producers add. The type index is normally the function's 'x' type
+// (its return type, and its argument count tells how many ATN records are parameters); some
+// producers put the return type there directly.
 bool ReadFunctionBlock(int type, const Block& parent) {
   State& s = St();
   const char* label = type == 4 ? "4" : "6";
   std::string name;
-  uint32_t stack = 0, returnType = 0, start = 0, params = 0;
-  if (!Name(&name) || !Number(&stack) || !Number(&returnType) || !Number(&start) || !Number(&params)) return false;
+  uint32_t stack = 0, typeIndex = 0, start = 0, params = 0;
+  if (!Name(&name) || !Number(&stack) || !Number(&typeIndex) || !Number(&start)) return false;
+  const bool counted = Optional(&params);
+  if (!s.cont) return false;
+  uint32_t returnType = typeIndex;
+  bool lenient = false;  // parameters counted by the type: the block may hold fewer
+  if (typeIndex >= 256) {
+    auto proc = s.procedures.find(TypeNumber(typeIndex));
+    if (proc != s.procedures.end()) {
+      returnType = proc->second.returnType;
+      if (!counted) {
+        params = proc->second.argCount == 0xFFFFFFFFu ? 0 : proc->second.argCount;
+        lenient = true;
+      }
+    }
+  }
   name = CleanName(name);
   Block block;
   block.type = type;
@@ -502,10 +542,9 @@ bool ReadFunctionBlock(int type, const Block& parent) {
   paramBlock.kind = kParam;
   for (uint32_t i = 0; i < params && s.cont; ++i) {
     long at = Position();
+    if (lenient && Peek() != kNN && Peek() != kAT) break;
     if (Peek() == kNN) {
-      Get();
-      uint32_t index = 0;
-      if (!Number(&index) || !Name(&g_name)) return false;
+      if (!ReadNn()) return false;
     }
     if (Peek() != kAT) {
       if (!s.atEnd)
@@ -541,8 +580,18 @@ bool ReadBlock(int type, const Block& parent) {
         s.moduleName = ModuleName(name);
         if (!s.module) return false;
         s.base = ((s.base >> 20) + 1) << 20;
+        // A module's numbers must stay clear of the global types block's.
+        if (s.base == kGlobalTypesBase) s.base = 0;
+        return ReadTypes(type);
       }
-      return ReadTypes(type);
+      {
+        // The global types have a base of their own; the modules' bases go on as before.
+        const uint32_t moduleBase = s.base;
+        s.base = kGlobalTypesBase;
+        const bool ok = ReadTypes(type);
+        s.base = moduleBase;
+        return ok;
+      }
     case 3: {
       if (!Name(&name)) return false;
       if (!s.module || ModuleName(name) != s.moduleName) {
@@ -577,14 +626,36 @@ bool ReadBlock(int type, const Block& parent) {
       return s.cont;
     }
     case 11:
+      // Section type, index and start, perhaps a number behind a 90 separator, perhaps
+      // NN/ATN/ASN records: all passed over up to the BE and its section size.
       if (!Name(&name)) return false;
-      SkipOptionals();
-      if (Get() != kBE) {
-        Fail(5, "\nBlock type 11, Bad object file, file position %lX.", static_cast<unsigned long>(Position()));
-        return false;
+      while (s.cont) {
+        long at = Position();
+        int b = Peek();
+        uint32_t v = 0;
+        if (b == kBE) {
+          Get();
+          SkipOptionals();
+          return s.cont;
+        }
+        if (b == 0x90) {
+          Get();
+        } else if (b >= 0 && b < 0x90) {
+          if (!Number(&v)) return false;
+        } else if (b == kNN) {
+          if (!ReadNn()) return false;
+        } else if (b == kAT) {
+          Get();
+          if (Get() != kLetterN || !Number(&v) || !Number(&v) || !Number(&v)) return false;
+          SkipOptionals();
+        } else if (b == kAS) {
+          if (!ReadAsn(&v)) return false;
+        } else {
+          Fail(5, "\nBlock type 11, Bad object file, file position %lX.", static_cast<unsigned long>(at));
+          return false;
+        }
       }
-      SkipOptionals();
-      return s.cont;
+      return false;
     default:
       Fail(5, "\nUnrecognized block type %d at %lx", type, static_cast<unsigned long>(Position()));
       return false;
@@ -594,6 +665,15 @@ bool ReadBlock(int type, const Block& parent) {
 }  // namespace
 
 std::string CleanName(const std::string& name) {
+  // A constructor or destructor, "__ct__3ClsFv" or "__dt__3ClsFv": "Cls::Cls" or "Cls::~Cls".
+  if (name.size() > 6 && (name.compare(0, 6, "__ct__") == 0 || name.compare(0, 6, "__dt__") == 0)) {
+    size_t i = 6, length = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && length < 1000) length = length * 10 + static_cast<size_t>(name[i++] - '0');
+    if (i > 6 && length > 0 && i + length <= name.size()) {
+      const std::string cls = name.substr(i, length);
+      return cls + "::" + (name[2] == 'd' ? "~" : "") + cls;
+    }
+  }
   std::string n = name;
   if (n.size() >= 2 && n[0] == '_' && n[1] == '_') {
     size_t i = 2;
@@ -608,6 +688,7 @@ std::string CleanName(const std::string& name) {
 int ReadDebugPart() {
   State& s = St();
   g_name.clear();
+  s.names.clear();
   s.module = 0;
   s.moduleName.clear();
   Block top;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ struct State {
   uint32_t repeat = 1;
   uint32_t base = 0xFFFFFFFFu;
   uint32_t counter = 0x80000000u;
+  // Type indexes each module's types block defined, by type-number base, and those of the
+  // global types block: a module that does not define an index uses the global one.
+  std::map<uint32_t, std::set<uint32_t>> defined;
+  std::set<uint32_t> globalDefined;
+  // NN records by name index: a TY names its type through one of them.
+  std::map<uint32_t, std::string> names;
+  // Function types ('x', 'X') by type number: return type index and argument count
+  // (0xFFFFFFFF unknown), for the function blocks that name them.
+  struct Procedure {
+    uint32_t returnType = 0;
+    uint32_t argCount = 0xFFFFFFFFu;
+  };
+  std::map<uint32_t, Procedure> procedures;
   uint32_t predefinedMask = 0;
   uint32_t sectionSize[21] = {};
   // Class tag symbols of this load by module and name (TY "S", "U", "G").
@@ -75,20 +89,33 @@ void Fail(int number, const char* format, ...) __attribute__((format(printf, 2, 
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 uint32_t BitReverse(uint32_t value);
+// The base of the global types block (BB2): above every module's base, so its numbers never
+// meet a module's.
+inline constexpr uint32_t kGlobalTypesBase = 0xFFF00000u;
+// The type-number base of a type number made from a type index (the inverse of the mapping).
+inline uint32_t BaseOfNumber(uint32_t number) { return BitReverse(number) & 0xFFF00000u; }
 // The type number of an IEEE type index (predefined ones are created on first use).
 uint32_t TypeNumber(uint32_t index);
 uint32_t NextSynthetic();
 
-// A parsed TY record (the fields each letter carries).
+// A parsed TY record (the fields each letter carries). Lists carry no count: they run up to
+// the next record head.
 struct TyMember {
-  uint32_t type = 0;   // type index
   std::string name;
-  uint32_t offset = 0;  // bytes ("S", "U") or bits ("G"); enumerator value ("N")
+  uint32_t type = 0;    // type index
+  uint32_t offset = 0;  // bytes ("S", "U"; bits for a 'g' member type), bits ("G"); enumerator value
+  uint32_t bits = 0;    // "G": the member's size in bits
 };
 struct TyRecord {
   uint32_t index = 0;
+  uint32_t nameIndex = 0;  // the NN record that names the type
   int letter = 0;
-  uint32_t a = 0, b = 0, c = 0;  // letter-specific numbers
+  // Letter-specific numbers: 'S' 'U' 'G' 'E' 'N' '!' size in a; 'g' signed, width, base in a b c
+  // (hasBase); 'R' low, high, signed, size in a b c d; 'x' 'X' return type in d;
+  // 'P' 'O' 'T' type in a; 'n' kind, type in a b; 'Z' element, high; 'A' element, low, high.
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  bool hasBase = false;
+  uint32_t argCount = 0xFFFFFFFFu;  // 'x' 'X'
   std::vector<TyMember> members;
 };
 // Reads a TY record from its head on. false on a malformed record.

@@ -58,23 +58,53 @@ int EnumFlag(uint32_t size) {
   }
 }
 
+// The flag code and the predefined index of a basic type of a size and sign (1 byte 1/2,
+// 2 bytes 3/4, 4 bytes 5/6 for signed/unsigned).
+int SizedFlag(uint32_t size, bool isSigned) {
+  const int flag = size == 1 ? 1 : size == 4 ? 5 : 3;
+  return isSigned ? flag : flag + 1;
+}
+uint32_t SizedIndex(uint32_t size, bool isSigned) {
+  const uint32_t index = size == 1 ? 2 : size == 4 ? 6 : 4;  // char, long, short
+  return isSigned ? index : index + 1;
+}
+
+// The compiler's int: the size of an enumeration whose record does not give one.
+constexpr uint32_t kIntSize = 2;
+
+// A bit-field record of its own for one member, so that two members of one bit-field type
+// never share a record (and its name and position).
+ElementHandle BitFieldMember(const std::string& name, ElementHandle base, uint32_t width, uint32_t bitOffset) {
+  ElementHandle rec = symbols::CreateType(NextSynthetic(), name.c_str());
+  if (!rec) return 0;
+  symbols::SetTypeClass(rec, 12);
+  symbols::SetTypeType(rec, base);
+  symbols::SetTypeExtVal(rec, width);
+  symbols::SetTypeValue(rec, bitOffset + width - 1);
+  return rec;
+}
+
 void Members(ElementHandle type, const TyRecord& ty) {
   ElementHandle previous = type;
-  bool bits = ty.letter == 'G';
+  const bool general = ty.letter == 'G';
   for (const TyMember& m : ty.members) {
     ElementHandle mt = Completed(m.type);
     ElementHandle rec = 0;
     if (mt && symbols::GetTypeClass(mt) == 12) {
-      rec = mt;
-      symbols::SetTypeName(rec, m.name.c_str());
-      symbols::SetTypeValue(rec, m.offset + symbols::GetTypeExtVal(rec) - 1);
+      // A 'g' member type: the offset is in bits.
+      rec = BitFieldMember(m.name, symbols::GetTypeType(mt, 0), symbols::GetTypeExtVal(mt), m.offset);
+    } else if (general && mt && (m.offset % 8 != 0 || m.bits != 8 * symbols::GetTypeValue(mt))) {
+      // A 'G' member narrower than its type, or not on a byte: a bit field of that base.
+      rec = BitFieldMember(m.name, mt, m.bits, m.offset);
     } else {
       rec = symbols::CreateType(NextSynthetic(), m.name.c_str());
-      if (!rec) return;
-      symbols::SetTypeClass(rec, 11);
-      symbols::SetTypeType(rec, mt);
-      symbols::SetTypeValue(rec, bits ? m.offset / 8 : m.offset);
+      if (rec) {
+        symbols::SetTypeClass(rec, 11);
+        symbols::SetTypeType(rec, mt);
+        symbols::SetTypeValue(rec, general ? m.offset / 8 : m.offset);
+      }
     }
+    if (!rec) return;
     symbols::SetTypeMember(previous, rec);
     previous = rec;
   }
@@ -105,12 +135,14 @@ void Fill(ElementHandle t, const TyRecord& ty) {
       symbols::SetTypeValue(t, count * (element ? symbols::GetTypeValue(element) : 0));
       break;
     }
-    case 'E': case 'N':
+    case 'E': case 'N': {
+      const uint32_t size = ty.a ? ty.a : kIntSize;
       symbols::SetTypeClass(t, 2);
-      symbols::SetTypeFlag(t, EnumFlag(ty.a));
-      symbols::SetTypeValue(t, ty.a);
+      symbols::SetTypeFlag(t, EnumFlag(size));
+      symbols::SetTypeValue(t, size);
       Enumerators(t, ty);
       break;
+    }
     case 'S': case 'G': case 'U': {
       symbols::SetTypeClass(t, ty.letter == 'U' ? 9 : 8);
       symbols::SetTypeValue(t, ty.a);
@@ -127,35 +159,38 @@ void Fill(ElementHandle t, const TyRecord& ty) {
       symbols::SetTypeType(t, Completed(ty.a));
       break;
     }
-    case 'T': {
-      ElementHandle base = Completed(ty.a);
+    case 'T': case 'n': {
+      // 'n' (a const or volatile qualifier) stands for its type like a typedef.
+      ElementHandle base = Completed(ty.letter == 'n' ? ty.b : ty.a);
       symbols::SetTypeClass(t, 7);
       symbols::SetTypeType(t, base);
       if (base) symbols::SetTypeValue(t, symbols::GetTypeValue(base));
       break;
     }
-    case 'R':
+    case 'R': {
+      const bool isSigned = ty.c != 0;
       symbols::SetTypeClass(t, 6);
       symbols::SetTypeValue(t, ty.a);
       symbols::SetTypeExtVal(t, ty.b);
-      symbols::SetTypeFlag(t, static_cast<int>(ty.c & 0xFF));
+      symbols::SetTypeFlag(t, SizedFlag(ty.d, isSigned));
+      // The base type the values are read and written as.
+      symbols::SetTypeType(t, Completed(SizedIndex(ty.d, isSigned)));
       break;
+    }
     case 'g': {
-      ElementHandle base = Completed(ty.a);
+      // Without a base type the flag tells a signed or an unsigned int.
+      ElementHandle base = Completed(ty.hasBase ? ty.c : SizedIndex(kIntSize, ty.a != 0));
       symbols::SetTypeClass(t, 12);
       symbols::SetTypeType(t, base);
       symbols::SetTypeExtVal(t, ty.b);
       break;
     }
     case 'X': case 'x': {
-      ElementHandle result = Completed(ty.a);
+      ElementHandle result = Completed(ty.d);
       symbols::SetTypeClass(t, 14);
       symbols::SetTypeType(t, result);
       ElementHandle f = name[0] ? symbols::FindFunctionByName(name) : 0;
-      if (f) {
-        symbols::SetFunctionReturntype(f, result);
-        symbols::SetFunctionEnd(f, ty.b);
-      }
+      if (f) symbols::SetFunctionReturntype(f, result);
       break;
     }
     case '!':
@@ -304,9 +339,12 @@ void CompleteIeeeType(uint32_t position, uint32_t typeNumber) {
   } leave;
   SavedReader saved;
   St().cont = true;
+  // Type indexes inside the record mean what they meant in the types block that holds it.
+  const uint32_t savedBase = St().base;
+  St().base = BaseOfNumber(typeNumber);
   TyRecord ty;
-  if (!Seek(static_cast<long>(position)) || !ReadTy(&ty)) return;
-  Fill(t, ty);
+  if (Seek(static_cast<long>(position)) && ReadTy(&ty)) Fill(t, ty);
+  St().base = savedBase;
 }
 
 int SeekCxxClass(uint32_t position) {

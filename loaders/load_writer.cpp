@@ -1,7 +1,8 @@
 // The load writer (see load_writer.h). The space rule: while the setup's code limits are
 // on, an address outside them is data, so a loader that fills data memory beside the code
 // does not go through the program-word path.
-// Deliberately left out: block writes (a word at a time lets a failure name its address).
+// Words go to the target in runs (one BDM word write each, the same frames as one by one),
+// so a failure still names its address.
 #include "loaders/load_writer.h"
 
 #include "loaders/load_state.h"
@@ -10,6 +11,7 @@
 #include "shell/messages.h"
 #include "target/target_memory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace loaders {
@@ -20,6 +22,15 @@ void Count(uint32_t address) {
   ++s.bytes;
   if (address < s.lowest) s.lowest = address;
   s.highest = address;
+}
+
+// The bytes of words whole words written from address, as Count would count them one by one.
+void CountWords(uint32_t address, uint32_t words) {
+  if (words == 0) return;
+  LoadStatistics& s = Loaders().stats;
+  s.bytes += 2 * words;
+  if (address < s.lowest) s.lowest = address;
+  s.highest = address + 2 * words - 1;
 }
 
 // 0 on success, else 1 with *failed set to the address that could not be written.
@@ -42,22 +53,29 @@ int WriteRun(uint8_t space, uint32_t address, uint32_t count, const uint8_t* byt
     ++i;
   }
   while (count - i >= 2) {
-    const uint16_t word = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
-    if (!target::WriteTargetWord(space, a, word)) {
-      *failed = a;
+    // The words up to the next one on a 256-byte boundary go in one run; that word is read
+    // back and counted only when it compares.
+    const uint32_t toCheck = ((0x100u - (a & 0xFFu)) & 0xFFu) / 2u + 1u;
+    const uint32_t words = std::min((count - i) / 2u, toCheck);
+    const uint32_t written = target::WriteTargetWords(space, a, bytes + i, words);
+    const uint32_t last = a + 2 * (words - 1);
+    const bool check = written == words && (last & 0xFF) == 0;
+    CountWords(a, check ? written - 1 : written);
+    if (written < words) {
+      *failed = a + 2 * written;
       return 1;
     }
-    if ((a & 0xFF) == 0) {
+    if (check) {
+      const uint16_t word = static_cast<uint16_t>(bytes[i + 2 * (words - 1)] << 8 | bytes[i + 2 * (words - 1) + 1]);
       uint16_t back = 0;
-      if (!target::ReadTargetWord(space, a, &back) || back != word) {
-        *failed = a;
+      if (!target::ReadTargetWord(space, last, &back) || back != word) {
+        *failed = last;
         return 1;
       }
+      CountWords(last, 1);
     }
-    Count(a);
-    Count(a + 1);
-    a += 2;
-    i += 2;
+    a += 2 * words;
+    i += 2 * words;
   }
   if (i < count) {
     if (!target::WriteTargetByte(space, a, bytes[i])) {
@@ -86,6 +104,7 @@ int WriteLoadData(uint32_t address, uint32_t count, const uint8_t* bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "address %lX", static_cast<unsigned long>(address));
     if (shell::PollUserAbort(text)) {
+      s.userAborted = true;
       shell::ErrorBox("User aborted loading after address %lX", static_cast<unsigned long>(address + count - 1));
       return 1;
     }

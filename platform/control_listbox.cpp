@@ -1,6 +1,7 @@
 // LISTBOX: the list of list_items.cpp shown one item a row from the top index, with the
 // selection highlighted, keyboard and mouse selection (LBN_SELCHANGE, LBN_DBLCLK for boxes
-// with LBS_NOTIFY), a vertical scroll bar that follows the items, and WM_SETREDRAW.
+// with LBS_NOTIFY), a vertical scroll bar that follows the items, sideways scrolling over the
+// horizontal extent for boxes made with WS_HSCROLL, and WM_SETREDRAW.
 //
 // Deliberately left out: extended-selection ranges with Shift, owner-drawn items.
 #include <algorithm>
@@ -17,7 +18,24 @@ namespace platform::detail {
 namespace {
 bool Notifies(const Window& w) { return (w.style & LBS_NOTIFY) != 0; }
 
+// A list box made with WS_HSCROLL scrolls sideways over the width its owner gave with
+// LB_SETHORIZONTALEXTENT (in pixels), one character column a step.
+void SyncHorizontalBar(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w || !(w->control->state.style & WS_HSCROLL)) return;
+  int cols = std::max(1, w->surface.cols);
+  int cell = std::max(1, w->surface.cellWidth);
+  int extent = (w->control->state.horizontalExtent + cell - 1) / cell;
+  int max = std::max(0, extent - cols);
+  int pos = std::min(w->hscroll.pos, max);
+  if (w->hscroll.maxPos != max || w->hscroll.pos != pos || w->hscroll.visible != (max > 0)) {
+    SetScrollRange(hwnd, SB_HORZ, 0, max, FALSE);
+    SetScrollPos(hwnd, SB_HORZ, pos, TRUE);
+  }
+}
+
 void SyncScrollBar(HWND hwnd) {
+  SyncHorizontalBar(hwnd);
   Window* w = Find(hwnd);
   if (!w || !(w->style & WS_VSCROLL)) return;
   int rows = std::max(1, w->surface.rows);
@@ -135,6 +153,25 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       s.topIndex = std::clamp(top, 0, std::max(0, count - rows));
       SyncScrollBar(hwnd);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyChanged(hwnd, kChangeControl);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      int cols = std::max(1, w->surface.cols);
+      int pos = w->hscroll.pos;
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: --pos; break;
+        case SB_LINERIGHT: ++pos; break;
+        case SB_PAGELEFT: pos -= cols; break;
+        case SB_PAGERIGHT: pos += cols; break;
+        case SB_LEFT: pos = 0; break;
+        case SB_RIGHT: pos = w->hscroll.maxPos; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: pos = HIWORD(wParam); break;
+        default: break;
+      }
+      SetScrollPos(hwnd, SB_HORZ, std::clamp(pos, 0, std::max(0, w->hscroll.maxPos)), TRUE);
       InvalidateRect(hwnd, nullptr, FALSE);
       NotifyChanged(hwnd, kChangeControl);
       return 0;

@@ -78,6 +78,12 @@ uint16_t inpw(uint16_t port) {
   return m ? m->device->ReadWord(static_cast<uint16_t>(port - m->base)) : 0xFFFF;
 }
 
+uint32_t ShiftFrames(uint16_t port, uint32_t* steps, uint32_t count, uint32_t shiftPolls, uint32_t busyPolls) {
+  if (g_bus.backend == PortBackend::Hardware) return 0;
+  const Mapping* m = Find(port);
+  return m ? m->device->ShiftFrames(steps, count, shiftPolls, busyPolls) : 0;
+}
+
 bool SelectPortBackend(PortBackend backend, uint16_t base, uint16_t count, std::string* error) {
   if (backend == PortBackend::Simulated) {
     g_bus.backend = PortBackend::Simulated;

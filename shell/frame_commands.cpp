@@ -257,9 +257,17 @@ void CloseAllChildren(HWND mdiClient) {
   if (mdiClient == 0) return;
   std::vector<HWND> children;
   for (HWND w = GetWindow(mdiClient, GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
+  // Each window's state and placement as the user left it, taken before any is closed:
+  // destroying a maximized child maximizes the next one, which must not be saved that way.
+  for (HWND w : children) {
+    ChildData* d = FindChildData(w);
+    if (!d || GetWindow(w, GW_OWNER) != 0) continue;
+    d->closeState = WindowState(w);
+    d->closeRect = ChildRectInClient(w);
+    d->hasCloseRect = true;
+  }
   for (HWND w : children) {
     if (!IsWindow(w) || GetWindow(w, GW_OWNER) != 0) continue;
-    if (ChildData* d = FindChildData(w)) d->closeState = WindowState(w);
     if (IsIconic(w)) SendMessage(mdiClient, WM_MDIRESTORE, w, 0);
     if (!SendMessage(w, WM_QUERYENDSESSION, 0, 0)) continue;
     SendMessage(mdiClient, WM_MDIDESTROY, w, 0);

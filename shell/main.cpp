@@ -1,18 +1,17 @@
 // The program's entry point. It reads the Linux options (--batch FILE, -x COMMANDS,
-// --screenshot FILE, --gui) and the word "debug" on its own, attaches the simulated emulator board,
-// and then either runs the console's commands on the headless back end (batch modes) or
+// --screenshot FILE, --gui, --junit FILE, --help, --version) and the word "debug" on its
+// own, attaches the simulated emulator board, and then either runs the console's commands on the headless back end (batch modes) or
 // starts the GUI on the Qt back end. Without a display and without QT_QPA_PLATFORM it says
 // how to run offscreen or in batch mode instead of letting Qt abort.
 //
 // Deliberately left out: everything the program does once started (shell/startup.cpp).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "console/checks.h"
 #include "console/runner.h"
 #include "platform/globalmem.h"
 #include "platform/layer.h"
@@ -21,6 +20,9 @@
 #include "shell/startup.h"
 #include "sim/board/board.h"
 #ifdef KORB16_WITH_QT
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include "platform/qt/qt_backend.h"
 #endif
 
@@ -41,6 +43,52 @@ int Finish(int status) {
   return status;
 }
 
+#ifdef KORB16_WITH_QT
+// The Qt back end, loaded from beside the program only when the GUI starts.
+const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = ".";
+  if (n > 0) {
+    self[n] = '\0';
+    dir = self;
+    const size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  }
+  const std::string path = dir + "/" + platform::qt::kQtModuleName;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    *error = "cannot load the GUI back end " + path + ": " + (why ? why : "unknown error");
+    return nullptr;
+  }
+  using Entry = const platform::qt::QtEntryPoints* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(module, platform::qt::kQtEntryName));
+  if (!entry) {
+    *error = path + " has no entry " + platform::qt::kQtEntryName;
+    return nullptr;
+  }
+  return entry();
+}
+#endif
+
+// --junit FILE: the checks of the run, written once it is over; a report that cannot be
+// written fails the run.
+int WithJUnitReport(const shell::CommandLine& cl, int status) {
+  if (cl.junit.empty()) return status;
+  std::string suite = "korb16";
+  if (!cl.batchFile.empty()) {
+    const size_t slash = cl.batchFile.find_last_of('/');
+    suite += "." + cl.batchFile.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  std::string error;
+  if (!console::WriteJUnitReport(cl.junit, suite, &error)) {
+    std::fprintf(stderr, "korb16: %s\n", error.c_str());
+    return status ? status : 1;
+  }
+  return status;
+}
+
 std::string JoinCommands(const std::vector<std::string>& commands) {
   std::string all;
   for (const std::string& c : commands) all += c + "\n";
@@ -53,8 +101,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   shell::CommandLine cl = shell::ParseCommandLine(args);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "korb16: %s\n", cl.error.c_str());
+    std::fprintf(stderr, "korb16: %s\n%s", cl.error.c_str(), shell::UsageText().c_str());
     return 2;
+  }
+  if (cl.help || cl.version) {
+    std::fputs((cl.help ? shell::UsageText() : shell::VersionText()).c_str(), stdout);
+    return 0;
   }
   std::string error;
   if (!platform::LoadResources(&error)) {
@@ -74,20 +126,23 @@ int main(int argc, char** argv) {
     const bool virtualClock = clock && *clock && std::string(clock) != "0";
     int status = 0;
     if (!cl.batchFile.empty()) {
-      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock);
-      if (status == 0 && !cl.commands.empty()) {
-        status = console::RunScript(JoinCommands(cl.commands), std::cout, std::cerr);
-      }
+      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock,
+                                     JoinCommands(cl.commands));
     } else {
       status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp, virtualClock);
     }
     shell::FinishShell();
     std::cout.flush();
-    return Finish(status);
+    return Finish(WithJUnitReport(cl, status));
   }
 #ifdef KORB16_WITH_QT
   std::string why;
-  if (!platform::qt::QtDisplayAvailable(&why)) {
+  const platform::qt::QtEntryPoints* qt = LoadQtBackend(&why);
+  if (!qt) {
+    std::fprintf(stderr, "korb16: %s\n", why.c_str());
+    return 1;
+  }
+  if (!qt->displayAvailable(&why)) {
     std::fprintf(stderr, "korb16: %s\n", why.c_str());
     return platform::qt::kNoDisplayExit;
   }
@@ -98,14 +153,8 @@ int main(int argc, char** argv) {
     // opens a modal dialog hands the next commands to that dialog, as in batch mode.
     std::string script;
     if (!cl.batchFile.empty()) {
-      std::ifstream in(cl.batchFile, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "korb16: cannot read the batch file %s\n", cl.batchFile.c_str());
-        return 2;
-      }
-      std::ostringstream text;
-      text << in.rdbuf();
-      script = text.str() + "\n";
+      if (!console::ReadBatchFile(cl.batchFile, &script, std::cerr)) return 2;
+      script += "\n";
     }
     options.batchCommands = script + JoinCommands(cl.commands);
     options.batchRunner = [](const std::string& commands) {
@@ -122,7 +171,7 @@ int main(int argc, char** argv) {
     shell::FinishShell();
     return code;
   };
-  return Finish(platform::qt::RunQtApplication(argc, argv, options));
+  return Finish(WithJUnitReport(cl, qt->run(argc, argv, options)));
 #else
   std::fprintf(stderr,
                "korb16: this build has no GUI; run batch commands instead:\n"

@@ -4,6 +4,8 @@
 #include "shell/startup.h"
 
 #include "loaders/eee.h"
+#include "loaders/plugin_host.h"
+#include "loaders/object_readers.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
 #include "shell/abort_box.h"
@@ -17,8 +19,11 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/polling.h"
+#include "shell/port_access.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
+#include "registers/register_dialogs.h"
+#include "shell/hardware_dialog.h"
 #include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/text_helpers.h"
@@ -52,6 +57,7 @@ void ResetShell() {
   ResetPaths();
   ResetColours();
   ResetFileOpen();
+  ResetPortAccess();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
   Startup() = StartupState{};
@@ -105,8 +111,12 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   }
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
+  InstallHardwareCommands();
+  registers::InstallRegisterCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
+  loaders::InstallPluginInterface();
+  loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
   trace::InstallTraceCommands();
   // 7. Classes and the colour settings.

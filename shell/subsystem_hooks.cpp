@@ -1,6 +1,6 @@
-// The stand-in bodies of the entry points in subsystem_hooks.h. Each answers so that the
-// program starts and runs normally without its subsystem: nothing to configure, nothing to
-// restore, the target treated as ready. The breakpoint table, the halted test, the chip
+// The bodies of the entry points in subsystem_hooks.h that have no subsystem file of their
+// own, and stand-ins for those not built yet, which answer so that the program starts and
+// runs normally without their subsystem. The breakpoint table, the halted test, the chip
 // reset (run/run_menu.cpp), the ribbon (ribbon.cpp) and the polling timer (polling.cpp)
 // have their real bodies.
 #include "shell/subsystem_hooks.h"
@@ -9,7 +9,11 @@
 #include "platform/portbus.h"
 #include "platform/win.h"
 #include "sim/board/board.h"
+#include "shell/hardware_dialog.h"
+#include "target/eeprom.h"
 #include "target/hardware_config.h"
+#include "target/misc_setup.h"
+#include "views/memory_window.h"
 
 namespace shell {
 
@@ -25,14 +29,24 @@ void ExitBoardHardware() {}
 
 // Settings and projects: colours.cpp, projects.cpp, window_layout_restore.cpp, paths.cpp.
 
-// Until the hardware configuration is read here, only the port access setting is.
+// The hardware configuration (target/hardware_config.cpp) with the miscellaneous setup, then
+// the ports it names; the simulated board carries the configured chip.
 int LoadHardwareConfiguration() {
+  target::InstallHardwareConfigHooks();
+  target::InstallMiscSetupHooks();
+  target::InstallEepromProgrammer();
+  // The memory window's shadow pokes go through the setup's poke queue.
+  views::SetQueuePokeHook([](uint32_t address, uint32_t value, int size) {
+    return target::queuePoke(address, value, static_cast<uint8_t>(size));
+  });
+  const int ok = target::LoadHardwareConfig();
   SelectPortAccess();
-  return 1;
+  ApplyChipToSimulatedBoard();
+  return ok;
 }
-int OpenHardwareDialog(HWND) { return 1; }
+int OpenHardwareDialog(HWND frame) { return HardwareDialog(frame); }
 
-int ResetChipAtStartup() { return 1; }
+int ResetChipAtStartup() { return target::ResetAtStartup(); }
 
 
 LRESULT DdeConnectRequest(HWND, WPARAM, LPARAM) { return 0; }

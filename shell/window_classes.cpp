@@ -22,8 +22,12 @@ using namespace platform;
 
 namespace {
 
+// The frame's default placement is wider and taller than the 550 x 313 of old, which cut
+// the ribbon off after Step: at the 7 x 16 display font the ribbon needs 777 pixels, and a
+// program window beside a register window (and the data and source windows below them)
+// needs a client area of about 540 x 320. A saved placement still wins.
 const WindowClassInfo kClasses[kClassCount] = {
-    {"MdiFrame", FRAMEWNDPROC, 20, 20, 550, 313, 100, 7000},
+    {"MdiFrame", FRAMEWNDPROC, 20, 20, 800, 480, 100, 7000},
     {"Data", views::MEMORYWNDPROC, 0, 140, 200, 55, 102, 7002},
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},

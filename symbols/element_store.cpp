@@ -48,16 +48,27 @@ bool ValidOffset(const uint8_t* p, uint32_t off) {
   return off >= kBlockHeaderSize && off + kElementHeaderSize <= GetU16(p + block::kEnd);
 }
 
+// The walk of a block's free list that found nothing: the largest free element it saw, and
+// whether it reached the list's end (a damaged list stops it early).
+struct FreeWalk {
+  uint16_t largest = 0;
+  bool whole = false;
+};
+
 // First fit in one locked block (step 4 of the allocation rule).
-ElementHandle TakeFromBlock(uint8_t* p, HGLOBAL b, unsigned n) {
+ElementHandle TakeFromBlock(uint8_t* p, HGLOBAL b, unsigned n, FreeWalk* walk) {
   ElementHandle prev = 0;
   ElementHandle cur = GetU32(p + block::kFirstFree);
-  for (int steps = 0; cur != 0 && steps < kMaxFreeWalk; ++steps) {
+  walk->largest = 0;
+  walk->whole = false;
+  int steps = 0;
+  for (; cur != 0 && steps < kMaxFreeWalk; ++steps) {
     uint16_t off = OffsetOf(cur);
     if (BlockOf(cur) != b || !ValidOffset(p, off)) return 0;
     uint8_t* e = p + off;
     uint16_t s = GetU16(e + element::kSize);
     ElementHandle link = GetU32(e + element::kLink);
+    if (s > walk->largest) walk->largest = s;
     if (s >= n) {
       uint16_t end = GetU16(p + block::kEnd);
       std::memset(e, 0, s <= end - off ? s : end - off);
@@ -81,20 +92,49 @@ ElementHandle TakeFromBlock(uint8_t* p, HGLOBAL b, unsigned n) {
     prev = cur;
     cur = link;
   }
+  walk->whole = cur == 0;
   return 0;
 }
 
-ElementHandle TakeFromBlock(HGLOBAL b, unsigned n, HGLOBAL* next) {
+// Takes from block b; next receives the block after it. When nothing fits, full tells
+// whether the block is at its largest size and its room was learnt.
+ElementHandle TakeFromBlock(HGLOBAL b, unsigned n, HGLOBAL* next, bool* full = nullptr) {
+  if (full) *full = false;
   uint8_t* p = LockBlock(b);
   if (!p) {
     StoreMessage("Internal error", "GetFirstFree(%X)", static_cast<unsigned>(b));
     *next = 0;
     return 0;
   }
-  ElementHandle e = TakeFromBlock(p, b, n);
+  FreeWalk walk;
+  ElementHandle e = TakeFromBlock(p, b, n, &walk);
   *next = GetU16(p + block::kNext);
+  if (!e && walk.whole && GetU16(p + block::kEnd) >= kBlockMaxSize) {
+    if (g_state.room.size() <= b) g_state.room.resize(static_cast<size_t>(b) + 1, 0);
+    g_state.room[b] = static_cast<uint16_t>(walk.largest + 1);
+    if (full) *full = true;
+  }
   UnlockBlock(b, p);
   return e;
+}
+
+// The room known for a block, or -1.
+int KnownRoom(HGLOBAL b) {
+  return b < g_state.room.size() && g_state.room[b] != 0 ? g_state.room[b] - 1 : -1;
+}
+
+void ForgetRoom(HGLOBAL b) {
+  if (b < g_state.room.size()) g_state.room[b] = 0;
+  g_state.prefixLast[0] = g_state.prefixLast[1] = 0;
+  g_state.prefixRoom[0] = g_state.prefixRoom[1] = 0;
+}
+
+HGLOBAL NextBlock(HGLOBAL b) {
+  uint8_t* p = LockBlock(b);
+  if (!p) return 0;
+  HGLOBAL next = GetU16(p + block::kNext);
+  UnlockBlock(b, p);
+  return next;
 }
 
 HGLOBAL CreateBlock() {
@@ -143,10 +183,12 @@ void FreeChain(HGLOBAL& head) {
     if (!p) break;
     HGLOBAL next = GetU16(p + block::kNext);
     UnlockBlock(b, p);
+    ForgetRoom(b);
     platform::GlobalFree(b);
     b = next;
   }
   head = 0;
+  ForgetRoom(0);
 }
 
 void DefaultMessage(const char* caption, const char* text) { std::fprintf(stderr, "[%s] %s\n", caption, text); }
@@ -159,6 +201,7 @@ void ResetElementStore() {
   FreeChain(g_state.poolHead[0]);
   FreeChain(g_state.poolHead[1]);
   g_state.currentPool = 0;
+  g_state.room.clear();
 }
 
 void SetStoreMessageHook(StoreMessageHook hook) { g_state.messageHook = hook; }
@@ -177,11 +220,40 @@ ElementHandle NewElement(unsigned size) {
   // A record is never smaller than its own header; a smaller request would let the split
   // put the next free element on top of this one's header.
   unsigned n = size < kElementHeaderSize ? kElementHeaderSize : size;
-  HGLOBAL b = g_state.poolHead[g_state.currentPool];
+  const int pool = g_state.currentPool;
+  HGLOBAL b = g_state.poolHead[pool];
+  // Blocks known to be full for this request are passed over without a walk: first fit
+  // would walk their free lists, find nothing and fail to grow them.
+  bool extending = true;  // every block so far was passed over as full
+  if (g_state.prefixLast[pool] != 0) {
+    if (n > g_state.prefixRoom[pool]) {
+      b = NextBlock(g_state.prefixLast[pool]);
+    } else {
+      extending = false;
+    }
+  }
+  auto passed = [&](HGLOBAL block, int room) {
+    if (!extending) return;
+    g_state.prefixLast[pool] = block;
+    if (room > g_state.prefixRoom[pool]) g_state.prefixRoom[pool] = static_cast<uint16_t>(room);
+  };
   while (b != 0) {
+    const int room = KnownRoom(b);
+    if (room >= 0 && n > static_cast<unsigned>(room)) {
+      passed(b, room);
+      b = NextBlock(b);
+      continue;
+    }
     HGLOBAL next = 0;
-    ElementHandle e = TakeFromBlock(b, n, &next);
+    bool full = false;
+    ElementHandle e = TakeFromBlock(b, n, &next, &full);
     if (e) return e;
+    if (full) {
+      passed(b, KnownRoom(b));
+      b = next;
+      continue;
+    }
+    extending = false;
     if (HGLOBAL grown = Realloc(b); grown != 0) {
       e = TakeFromBlock(grown, n, &next);
       if (e) return e;
@@ -209,6 +281,7 @@ HGLOBAL Realloc(HGLOBAL b) {
   if (newEnd > kBlockMaxSize) newEnd = kBlockMaxSize;
   HGLOBAL nh = platform::GlobalReAlloc(b, newEnd + kBlockGrowSlack, platform::GMEM_MOVEABLE | platform::GMEM_ZEROINIT);
   if (nh == 0) return 0;
+  ForgetRoom(b);
   if (nh != b) {
     StoreMessage("Warning", "Realloc() changed the 'handle'!!!");
     if (auto* raw = static_cast<uint8_t*>(platform::GlobalLock(nh))) {
@@ -231,6 +304,7 @@ void FreeElement(ElementHandle handle) {
   HGLOBAL b = BlockOf(handle);
   uint8_t* p = LockBlock(b);
   if (!p) return;
+  ForgetRoom(b);
   uint16_t count = GetU16(p + block::kAllocCount);
   if (count == 0) {
     UnlockBlock(b, p);
@@ -370,6 +444,11 @@ void FreePool(int alsoPool1) {
     FreeChain(g_state.poolHead[1]);
     if (g_state.pool1ResetHook) g_state.pool1ResetHook();
   }
+}
+
+void FreePool1Only() {
+  FreeChain(g_state.poolHead[1]);
+  if (g_state.pool1ResetHook) g_state.pool1ResetHook();
 }
 
 int SetNextBlock(HGLOBAL b, HGLOBAL next) {

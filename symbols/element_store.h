@@ -22,7 +22,9 @@
 // Deliberately left out: compaction, shrinking blocks, and any check beyond the documented
 // ones on handles passed in by callers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -101,6 +103,16 @@ struct ElementStoreState {
   int currentPool = 0;
   StoreMessageHook messageHook = nullptr;
   Pool1ResetHook pool1ResetHook = nullptr;
+  // What first fit would find, remembered so that an allocation does not walk every full
+  // block again. room[b] is 1 + the largest free element of block b when b is at its
+  // largest size and its free list was last walked whole (0: not known); taking elements
+  // only makes free elements smaller, so it stays an upper bound until something is freed in
+  // b. prefixLast[pool] is the last of the pool's first blocks that are all at their largest
+  // size with a known room of at most prefixRoom[pool]: a request larger than that starts
+  // behind them. None of this is part of the blocks; freeing anything forgets the prefixes.
+  std::vector<uint16_t> room;
+  platform::HGLOBAL prefixLast[2] = {0, 0};
+  uint16_t prefixRoom[2] = {0, 0};
 };
 
 ElementStoreState& ElementStore();
@@ -126,6 +138,7 @@ void UnlockElement(ElementHandle handle);
 int SelectPool(int pool);
 platform::HGLOBAL CurrentPoolHead();  // first block of pool 0
 void FreePool(int alsoPool1);
+void FreePool1Only();  // the register definitions alone (the pool-1 reset hook is called)
 int SetNextBlock(platform::HGLOBAL block, platform::HGLOBAL next);
 int SetPrevBlock(platform::HGLOBAL block, platform::HGLOBAL prev);
 ElementHandle GetFirstFree(platform::HGLOBAL block);
@@ -141,6 +154,9 @@ ElementHandle TreeFind(ElementHandle root, int32_t key);
 int32_t TreeWalk(ElementHandle root, TreeCallback callback);
 int32_t TreeWalk(ElementHandle root, TreeCallbackWithContext callback, void* context);
 ElementHandle TreeRebalance(ElementHandle root);
+// The perfectly balanced tree TreeRebalance builds, from nodes already in ascending key
+// order (their tree fields are overwritten); heights and counts are set. The new root.
+ElementHandle TreeBuild(const ElementHandle* nodes, size_t count);
 void TreeRecount(ElementHandle root);
 
 // Node fields, each through its own lock (0 for a node that cannot be locked).

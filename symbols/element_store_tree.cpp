@@ -136,7 +136,30 @@ ElementHandle Build(int32_t n, bool leftChild, ElementHandle& list) {
   return root;
 }
 
+// The shape Build gives, over an array instead of a list.
+ElementHandle BuildFrom(const ElementHandle* nodes, size_t n, bool leftChild) {
+  if (n == 0) return 0;
+  size_t l = n / 2 + (n == 5 ? 1 : 0);
+  if (leftChild) l = n - l - 1;
+  ElementHandle root = nodes[l];
+  ElementHandle left = BuildFrom(nodes, l, true);
+  ElementHandle right = BuildFrom(nodes + l + 1, n - l - 1, false);
+  if (uint8_t* p = LockElement(root)) {
+    PutU32(p + node::kLeft, left);
+    PutU32(p + node::kRight, right);
+    UnlockElement(root);
+  }
+  return root;
+}
+
 }  // namespace
+
+ElementHandle TreeBuild(const ElementHandle* nodes, size_t count) {
+  if (!nodes || count == 0) return 0;
+  ElementHandle root = BuildFrom(nodes, count, false);
+  TreeRecount(root);
+  return root;
+}
 
 ElementHandle TreeLeft(ElementHandle n) { return Field32(n, node::kLeft); }
 ElementHandle TreeRight(ElementHandle n) { return Field32(n, node::kRight); }

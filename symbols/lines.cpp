@@ -22,7 +22,12 @@ LineTableState& LineTables() {
 }
 
 void ResetLineTables() { LineTables() = LineTableState{}; }
-void ResetLineInstallModule() { LineTables().installModule = 0; }
+void ResetLineInstallModule() {
+  LineTableState& t = LineTables();
+  t.installModule = 0;
+  t.installRecord = 0;
+  t.installHigh = 0;
+}
 
 namespace {
 
@@ -35,7 +40,7 @@ uint8_t* EntryAt(const LockedRecord& r, int i) { return r.data() + ln::kEntries 
 uint16_t EntryLine(const LockedRecord& r, int i) { return GetU16(EntryAt(r, i) + ln::kEntryLine); }
 uint32_t EntryAddress(const LockedRecord& r, int i) { return GetU32(EntryAt(r, i) + ln::kEntryAddress); }
 
-ElementHandle NewLineRecord(ElementHandle module) {
+ElementHandle NewLineRecord(ElementHandle module, ElementHandle tail) {
   const ElementHandle h = NewElement(ln::kRecordSize);
   if (!h) return 0;
   {
@@ -45,8 +50,12 @@ ElementHandle NewLineRecord(ElementHandle module) {
     r.set16(ln::kLowLine, 0xFFFF);
     r.set32(ln::kLowAddress, 0xFFFFFFFFu);
   }
+  // The caller knows the chain's last record when it has one; linking behind it is what
+  // appending to the chain does.
   const ElementHandle first = Field32(module, mod::kFirstLine);
-  const int ok = first == 0 ? SetField32(module, mod::kFirstLine, h) : Append(first, h);
+  const int ok = first == 0 ? SetField32(module, mod::kFirstLine, h)
+                 : tail     ? SetNextElement(tail, h)
+                            : Append(first, h);
   if (!ok) {
     FreeElement(h);
     return 0;
@@ -160,9 +169,23 @@ uint16_t SearchModule(ElementHandle m, uint32_t address, int nearest, int accept
 
 int LineInstall(ElementHandle module, uint16_t line, uint32_t address) {
   if (RecordTag(module) != kTagModule) return 0;
-  LineTables().installModule = module;
+  LineTableState& t = LineTables();
+  if (t.installModule != module) {
+    t.installModule = module;
+    t.installRecord = 0;
+    t.installHigh = 0;
+  }
   ElementHandle rec = Field32(module, mod::kFirstLine);
-  if (!rec) rec = NewLineRecord(module);
+  ElementHandle tail = 0;  // the record before rec
+  // Only a walk that has passed every record so far may extend the prefix of full records.
+  bool extending = true;
+  if (t.installRecord && address >= t.installHigh) {
+    tail = t.installRecord;
+    rec = NextElement(t.installRecord);
+  } else if (t.installRecord) {
+    extending = false;
+  }
+  if (!rec) rec = NewLineRecord(module, tail);
   for (;;) {
     if (!rec) {
       DbErrorBox("Failed to install a LINE reference");
@@ -179,6 +202,13 @@ int LineInstall(ElementHandle module, uint16_t line, uint32_t address) {
         return 1;
       }
       next = r.u32(element::kLink);
+      if (r.u32(ln::kHighAddress) <= address && extending) {
+        // Passed over whole: it joins the prefix the next install can skip.
+        t.installRecord = rec;
+        if (r.u32(ln::kHighAddress) > t.installHigh) t.installHigh = r.u32(ln::kHighAddress);
+      } else {
+        extending = false;
+      }
       if (r.u32(ln::kHighAddress) > address) {
         carry.line = EntryLine(r, count - 1);
         carry.address = EntryAddress(r, count - 1);
@@ -196,7 +226,8 @@ int LineInstall(ElementHandle module, uint16_t line, uint32_t address) {
         address = carry.address;
       }
     }
-    rec = next ? next : NewLineRecord(module);
+    tail = rec;
+    rec = next ? next : NewLineRecord(module, rec);
   }
 }
 

@@ -34,6 +34,12 @@ struct LineTableState {
   uint32_t totalLines = 0;
   uint32_t duplicates = 0;
   ElementHandle installModule = 0;
+  // The install module's chain starts with records that are full and whose highest
+  // addresses are at most installHigh, up to and including installRecord: an install at or
+  // above installHigh passes over all of them (they stay full; their highest addresses only
+  // fall), so it starts behind installRecord.
+  ElementHandle installRecord = 0;
+  uint32_t installHigh = 0;
   bool lineCacheValid = false;
   uint32_t cachedAddress = 0;
   uint16_t cachedLine = 0;

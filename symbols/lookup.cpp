@@ -1,8 +1,9 @@
 // The two-pass searches. Pass 1 looks only at the first module that has a function
 // holding the reference address (that function's blocks, two levels deep, its own
 // symbols, then the module's tree); pass 2 looks at every module's tree. Frame-relative
-// values are compared after adding the current frame pointer. Name searches are linear;
-// value searches on module symbols go through the address tree.
+// values are compared after adding the current frame pointer. Name searches on module
+// symbols go through a name index built from the trees (it gives what a walk of the trees
+// in order would give); value searches go through the address tree.
 // Left out: location-list symbols get no special treatment (their value field holds the
 // range list).
 #include "symbols/lookup.h"
@@ -81,26 +82,73 @@ bool SearchFunction(ElementHandle f, uint32_t a, Search& q) {
   return SearchList(Field32(f, fn::kFirstSymbol), q);
 }
 
-int32_t WalkByName(ElementHandle node, void* context) {
-  Search& q = *static_cast<Search*>(context);
-  for (ElementHandle s = node; s; s = Field32(s, sym::kNextEqual)) {
-    if (NameEquals(s, q.name)) {
-      q.found = s;
-      return 0;
-    }
+using NameList = std::vector<std::pair<ElementHandle, ElementHandle>>;
+
+struct IndexBuild {
+  SymbolDatabaseState::NameIndex* index;
+  ElementHandle module;
+};
+
+int32_t IndexNode(ElementHandle node, void* context) {
+  auto& b = *static_cast<IndexBuild*>(context);
+  int guard = 0;
+  for (ElementHandle s = node; s && guard < 0x10000; s = Field32(s, sym::kNextEqual), ++guard) {
+    LockedRecord r(s);
+    if (!r) break;
+    b.index->byName[r.str(sym::kName)].emplace_back(b.module, s);
   }
   return 1;
 }
 
-bool SearchTree(ElementHandle module, Search& q) {
-  const ElementHandle root = Field32(module, mod::kTree);
-  if (!root) return false;
-  if (q.byName) {
-    TreeWalk(root, WalkByName, &q);
-    return q.found != 0;
+// The symbols of every module tree with this name, in the order a walk of the trees (module
+// by module, each in key order with its equal-value chains) meets them. The index is built
+// once after the trees change, so a name search costs one hash look-up.
+const NameList* TreeSymbolsNamed(const char* name) {
+  SymbolDatabaseState& db = SymbolDatabase();
+  SymbolDatabaseState::NameIndex& index = db.nameIndex;
+  // Every symbol that enters a tree changes the generation, so an index of the current
+  // generation has nothing pending to miss.
+  if (index.generation != db.treeGeneration) {
+    index.byName.clear();
+    for (ElementHandle m = GetFirstModule(); m; m = NextElement(m)) {
+      IndexBuild b{&index, m};
+      TreeWalk(ModuleTree(m), IndexNode, &b);
+    }
+    index.generation = db.treeGeneration;
   }
+  auto it = index.byName.find(name);
+  return it == index.byName.end() ? nullptr : &it->second;
+}
+
+bool SearchTree(ElementHandle module, Search& q) {
+  if (q.byName) {
+    const NameList* list = TreeSymbolsNamed(q.name);
+    if (!list) return false;
+    for (const auto& [m, s] : *list) {
+      if (m == module) {
+        q.found = s;
+        return true;
+      }
+    }
+    return false;
+  }
+  const ElementHandle root = ModuleTree(module);
+  if (!root) return false;
   q.found = TreeFind(root, static_cast<int32_t>(q.value));
   return q.found != 0;
+}
+
+// A linker's public and the compiler's variable of the same object may both be module-tree
+// symbols of one name and one address; the one with a type is the one to show and use.
+ElementHandle PreferTyped(ElementHandle found, const char* name) {
+  if (Field32(found, sym::kType) != 0) return found;
+  const NameList* list = TreeSymbolsNamed(name);
+  if (!list) return found;
+  const uint32_t value = Field32(found, sym::kValue);
+  for (const auto& [m, s] : *list) {
+    if (s != found && Field32(s, sym::kType) != 0 && Field32(s, sym::kValue) == value) return s;
+  }
+  return found;
 }
 
 ElementHandle FirstFunctionHolding(ElementHandle module, uint32_t a) {
@@ -116,8 +164,13 @@ ElementHandle RunSearch(uint32_t a, Search& q) {
     const ElementHandle f = FirstFunctionHolding(m, a);
     if (!f) continue;
     if (SearchFunction(f, a, q)) return q.found;
-    if (SearchTree(m, q)) return q.found;
+    if (SearchTree(m, q)) return q.byName ? PreferTyped(q.found, q.name) : q.found;
     break;
+  }
+  if (q.byName) {
+    // The first module whose tree has the name: the first entry of its list.
+    const NameList* list = TreeSymbolsNamed(q.name);
+    return list && !list->empty() ? PreferTyped(list->front().second, q.name) : 0;
   }
   for (ElementHandle m = GetFirstModule(); m; m = NextElement(m)) {
     if (SearchTree(m, q)) return q.found;
@@ -192,7 +245,7 @@ int FindNameForAddress(uint32_t address, char* name) {
     }
   }
   for (ElementHandle m = GetFirstModule(); m; m = NextElement(m)) {
-    if (const ElementHandle s = TreeFind(Field32(m, mod::kTree), static_cast<int32_t>(address))) {
+    if (const ElementHandle s = TreeFind(ModuleTree(m), static_cast<int32_t>(address))) {
       return GetSymbolName(s, name, kNameLimit);
     }
     for (ElementHandle f = GetFirstFunction(m); f; f = NextElement(f)) {
@@ -229,6 +282,10 @@ int SymbolMatch(ElementHandle symbol, uint32_t* value, char* name, int byName) {
   if (!r || !value || r.u32(sym::kValue) != *value) return 0;
   if (name) std::snprintf(name, kNameLimit + 1, "%s", r.str(sym::kName));
   return 1;
+}
+
+int LookupRegisterName(const char* name, uint32_t* address) {
+  return g_registerByName && name && g_registerByName(name, address) ? 1 : 0;
 }
 
 void SetRegisterNameHooks(RegisterAtAddressFn atAddress, RegisterByNameFn byName) {

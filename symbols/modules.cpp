@@ -30,6 +30,7 @@ namespace {
 constexpr platform::WPARAM kCmdRemoveSymbols = 504;
 constexpr platform::WPARAM kCmdRepaint = 657;
 constexpr platform::WPARAM kCmdUserSymbols = 537;
+constexpr platform::WPARAM kCmdTypeList = 544;
 
 // Frees a string element and stores a new one holding text; returns its handle (0 when
 // none could be made). The text follows the element header.
@@ -67,6 +68,12 @@ bool RemoveSymbolsCommand(platform::HWND, platform::WPARAM, platform::LPARAM) {
 
 bool UserSymbolsCommand(platform::HWND frame, platform::WPARAM, platform::LPARAM) {
   ShowSymbolList(frame);
+  return true;
+}
+
+// Ctrl+T (544): the list of the loaded program's types.
+bool TypeListCommand(platform::HWND frame, platform::WPARAM, platform::LPARAM) {
+  ShowTypeList(frame);
   return true;
 }
 
@@ -134,6 +141,7 @@ ElementHandle CreateModule(const char* name) {
     return 0;
   }
   ++db.moduleCount;
+  ++db.treeGeneration;
   return h;
 }
 
@@ -277,7 +285,7 @@ int GetModuleFullFile(ElementHandle module, char* buffer, size_t size) {
   return 1;
 }
 
-ElementHandle GetModuleTree(ElementHandle module) { return Field32(module, mod::kTree); }
+ElementHandle GetModuleTree(ElementHandle module) { return ModuleTree(module); }
 
 void PrepareLoad() {
   if (GetFirstModule() != 0) {
@@ -289,7 +297,7 @@ void PrepareLoad() {
 
 void FinishLoad() {
   for (ElementHandle m = GetFirstModule(); m; m = NextElement(m)) {
-    SetField32(m, mod::kTree, TreeRebalance(Field32(m, mod::kTree)));
+    SetField32(m, mod::kTree, TreeRebalance(ModuleTree(m)));
     for (ElementHandle f = GetFirstFunction(m); f; f = NextElement(f)) {
       int32_t low = 0x7FFFFFFF;
       int32_t high = static_cast<int32_t>(0x80000000u);
@@ -314,6 +322,7 @@ void ClearSymbolTable(int alsoRegisterGroups) {
   db.moduleCount = db.functionCount = db.blockCount = db.symbolCount = 0;
   db.pendingSymbol = db.pendingModule = 0;
   db.pendingFlags = 0;
+  ResetModuleTrees();
   ClearNoNameCache();
   shell::BroadcastCommand(kCmdRepaint, 0);
 }
@@ -351,6 +360,7 @@ void InstallSymbolDatabase() {
   hooks.isAddressOnLine = HookIsAddressOnLine;
   shell::SetFrameCommand(kCmdRemoveSymbols, RemoveSymbolsCommand);
   shell::SetFrameCommand(kCmdUserSymbols, UserSymbolsCommand);
+  shell::SetFrameCommand(kCmdTypeList, TypeListCommand);
 }
 
 }  // namespace symbols

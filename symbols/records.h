@@ -9,6 +9,11 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "symbols/element_store.h"
 
@@ -126,6 +131,18 @@ struct SymbolDatabaseState {
   bool useSymbols = true;
   NoNameEntry noName[kNameCacheSize];
   uint16_t noNameCounter = 0;
+  // Completed module symbols not yet hung into their module's tree, by module and key. The
+  // tree is built from them (with what it already holds) when it is next read, so a load
+  // pays for one build instead of a walk down the tree per symbol.
+  std::map<ElementHandle, std::map<int32_t, ElementHandle>> treePending;
+  // Counts every change to what the module trees hold or to the module list.
+  uint64_t treeGeneration = 1;
+  // Module-tree symbols by name, each list in search order (module order, then tree order
+  // with the equal-value chains); valid while its generation is the trees' generation.
+  struct NameIndex {
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::vector<std::pair<ElementHandle, ElementHandle>>> byName;
+  } nameIndex;
 };
 
 SymbolDatabaseState& SymbolDatabase();
@@ -158,6 +175,12 @@ class LockedRecord {
   ElementHandle h_;
   uint8_t* p_;
 };
+
+// A module's symbol tree, with every completed symbol in it (the way every reader of the
+// tree gets it).
+ElementHandle ModuleTree(ElementHandle module);
+// Forgets the pending tree entries and the name index (the symbol table is cleared).
+void ResetModuleTrees();
 
 // Field helpers over their own lock; reads give 0 and writes 0 when the record cannot be
 // locked.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "symbols/frames.h"
 #include "symbols/records.h"
@@ -23,17 +24,30 @@ void FailCreate(ElementHandle scope, const char* name, int kind) {
   DbErrorBox("Failed to create symbol (%lX,%s,%d)", static_cast<unsigned long>(scope), name, kind);
 }
 
-// Puts a completed module symbol into its module's tree.
+// Puts a completed module symbol into its module's tree: a new key waits in the module's
+// pending entries until the tree is next read; a key already there (in the tree or
+// pending) takes the symbol into that node's equal-value chain, as an insertion would.
 void InsertModuleSymbol(ElementHandle module, ElementHandle symbol) {
-  ElementHandle root = Field32(module, mod::kTree);
-  ElementHandle node = symbol;
-  const int result = TreeInsert(&root, &node);
-  SetField32(module, mod::kTree, root);
-  if (result == 1) {
-    ++SymbolDatabase().symbolCount;
+  SymbolDatabaseState& db = SymbolDatabase();
+  const auto key = static_cast<int32_t>(Field32(symbol, sym::kValue));
+  std::map<int32_t, ElementHandle>& pending = db.treePending[module];
+  ElementHandle node = 0;
+  if (auto it = pending.find(key); it != pending.end()) {
+    node = it->second;
+  } else {
+    node = TreeFind(Field32(module, mod::kTree), key);
+  }
+  if (node == 0) {
+    if (RecordTag(symbol) != kTagSymbol) {
+      FreeElement(symbol);
+      return;
+    }
+    pending.emplace(key, symbol);
+    ++db.symbolCount;
+    ++db.treeGeneration;
     return;
   }
-  if (result == 0 && node != symbol) {
+  if (node != symbol) {
     bool differs = false;
     uint32_t oldChain = 0;
     {
@@ -50,11 +64,17 @@ void InsertModuleSymbol(ElementHandle module, ElementHandle symbol) {
       }
     }
     if (differs) {
-      ++SymbolDatabase().symbolCount;
+      ++db.symbolCount;
+      ++db.treeGeneration;
       return;
     }
   }
   FreeElement(symbol);
+}
+
+int32_t CollectNode(ElementHandle node, void* context) {
+  static_cast<std::vector<ElementHandle>*>(context)->push_back(node);
+  return 1;
 }
 
 void NotePending(ElementHandle symbol, uint8_t flag) {
@@ -70,6 +90,36 @@ void NotePending(ElementHandle symbol, uint8_t flag) {
 }
 
 }  // namespace
+
+ElementHandle ModuleTree(ElementHandle module) {
+  SymbolDatabaseState& db = SymbolDatabase();
+  auto it = db.treePending.find(module);
+  if (it == db.treePending.end()) return Field32(module, mod::kTree);
+  std::map<int32_t, ElementHandle> pending = std::move(it->second);
+  db.treePending.erase(it);
+  std::vector<ElementHandle> held;
+  TreeWalk(Field32(module, mod::kTree), CollectNode, &held);
+  // Both runs are in ascending key order: merge them and build the tree once.
+  std::vector<ElementHandle> nodes;
+  nodes.reserve(held.size() + pending.size());
+  auto p = pending.begin();
+  for (ElementHandle h : held) {
+    const int32_t key = TreeKey(h);
+    for (; p != pending.end() && p->first < key; ++p) nodes.push_back(p->second);
+    nodes.push_back(h);
+  }
+  for (; p != pending.end(); ++p) nodes.push_back(p->second);
+  const ElementHandle root = TreeBuild(nodes.data(), nodes.size());
+  SetField32(module, mod::kTree, root);
+  return root;
+}
+
+void ResetModuleTrees() {
+  SymbolDatabaseState& db = SymbolDatabase();
+  db.treePending.clear();
+  db.nameIndex = SymbolDatabaseState::NameIndex{};
+  ++db.treeGeneration;
+}
 
 ElementHandle CreateSymbol(ElementHandle scope, const char* name, int kind) {
   if (!name) name = "";
@@ -194,7 +244,7 @@ ElementHandle GetFirstSymbol(ElementHandle scope, int fromTree) {
   }
   switch (r.tag()) {
     case kTagModule:
-      return fromTree ? r.u32(mod::kTree) : r.u32(mod::kSymbolHead);
+      return fromTree ? ModuleTree(scope) : r.u32(mod::kSymbolHead);
     case kTagFunction:
       return r.u32(fn::kFirstSymbol);
     case kTagBlock:

@@ -26,23 +26,71 @@ bool Settled() {
 
 uint16_t Fetch() { return static_cast<uint16_t>(ExchangeFrame(kBdmNop)); }
 
+// Runs a command's frames and settles in order: the board takes what it can ahead, the
+// ports the rest, each step exactly as ExchangeFrame or Settled makes it. Frames become
+// their answers. False when a settle failed (the link has been resynchronised). Once a
+// frame has timed out on the ports nothing more is taken ahead, so the next settle sees
+// the link error as it always does.
+bool RunSteps(uint32_t* steps, uint32_t count) {
+  uint32_t i = GetLinkError() ? 0 : TakeLinkSteps(steps, count);
+  while (i < count) {
+    if (steps[i] == kSettleStep) {
+      if (!Settled()) return false;
+      steps[i] = 0;
+    } else {
+      steps[i] = ExchangeFrame(steps[i]);
+    }
+    ++i;
+    if (i < count && !GetLinkError()) i += TakeLinkSteps(steps + i, count - i);
+  }
+  return true;
+}
+
 int ReadWordCommand(uint16_t command, uint16_t high, uint32_t address, uint16_t* word) {
   ClearLinkError();
-  ExchangeFrame(command);
-  ExchangeFrame(high);
-  ExchangeFrame(Low(address));
-  if (!Settled()) return -1;
-  *word = Fetch();
+  uint32_t steps[] = {command, high, Low(address), kSettleStep, kBdmNop};
+  if (!RunSteps(steps, 5)) return -1;
+  *word = static_cast<uint16_t>(steps[4]);
   return GetLinkError();
 }
 
 int WriteCommand(uint16_t command, uint16_t high, uint32_t address, const uint16_t* data, int count) {
   ClearLinkError();
-  ExchangeFrame(command);
-  ExchangeFrame(high);
-  ExchangeFrame(Low(address));
-  for (int i = 0; i < count; ++i) ExchangeFrame(data[i]);
-  return Settled() ? 0 : -1;
+  uint32_t steps[6] = {command, high, Low(address)};
+  int n = 3;
+  for (int i = 0; i < count; ++i) steps[n++] = data[i];
+  steps[n++] = kSettleStep;
+  return RunSteps(steps, static_cast<uint32_t>(n)) ? 0 : -1;
+}
+
+// A run of word writes, each with the frames and the settle of WriteCommand, handed to the
+// board many words at a time.
+uint32_t WriteWordRun(uint16_t command, uint16_t size, uint32_t address, const uint8_t* bytes, uint32_t count) {
+  constexpr uint32_t kWordsAhead = 64;
+  constexpr uint32_t kStepsPerWord = 5;
+  uint32_t steps[kWordsAhead * kStepsPerWord];
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t n = count - done < kWordsAhead ? count - done : kWordsAhead;
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t a = address + 2 * (done + k);
+      uint32_t* w = steps + kStepsPerWord * k;
+      w[0] = command;
+      w[1] = static_cast<uint16_t>(High(a) | size);
+      w[2] = Low(a);
+      w[3] = static_cast<uint16_t>(bytes[2 * (done + k)] << 8 | bytes[2 * (done + k) + 1]);
+      w[4] = kSettleStep;
+    }
+    ClearLinkError();
+    const uint32_t taken = TakeLinkSteps(steps, n * kStepsPerWord);
+    done += taken / kStepsPerWord;
+    if (taken == n * kStepsPerWord) continue;
+    // The word the board stopped in goes on over the ports from the step it stopped at.
+    const uint32_t at = taken % kStepsPerWord;
+    if (!RunSteps(steps + taken, kStepsPerWord - at)) return done;
+    ++done;
+  }
+  return done;
 }
 
 // One register word fetched with the no-operation frame; a time-out marks it invalid.
@@ -58,14 +106,14 @@ void FetchRegister(uint16_t* word, uint8_t* valid) {
 
 int BdmReadDataLong(uint32_t address, uint32_t* value) {
   ClearLinkError();
-  ExchangeFrame(kBdmReadData);
-  ExchangeFrame(High(address) | kSizeLong);
-  ExchangeFrame(Low(address));
-  if (!Settled()) return -1;
-  uint32_t high = Fetch();
+  uint32_t first[] = {kBdmReadData, static_cast<uint16_t>(High(address) | kSizeLong), Low(address), kSettleStep,
+                      kBdmNop};
+  if (!RunSteps(first, 5)) return -1;
+  const uint32_t high = static_cast<uint16_t>(first[4]);
   *value = (*value & 0x0000FFFFu) | high << 16;
-  if (!Settled()) return -1;
-  uint32_t low = Fetch();
+  uint32_t second[] = {kSettleStep, kBdmNop};
+  if (!RunSteps(second, 2)) return -1;
+  const uint32_t low = static_cast<uint16_t>(second[1]);
   *value = high << 16 | low;
   // Like the word read, a low word whose fetch timed out is not reported as read.
   return GetLinkError();
@@ -103,6 +151,14 @@ int BdmReadProgramWord(uint32_t address, uint16_t* word) {
 
 int BdmWriteProgramWord(uint32_t address, uint16_t word) {
   return WriteCommand(kBdmWriteProgram, High(address), address, &word, 1);
+}
+
+uint32_t BdmWriteProgramWords(uint32_t address, const uint8_t* bytes, uint32_t count) {
+  return WriteWordRun(kBdmWriteProgram, 0, address, bytes, count);
+}
+
+uint32_t BdmWriteDataWords(uint32_t address, const uint8_t* bytes, uint32_t count) {
+  return WriteWordRun(kBdmWriteData, kSizeWord, address, bytes, count);
 }
 
 int BdmReadRegisters(uint16_t words[kRegisterWords], uint8_t valid[kRegisterWords]) {

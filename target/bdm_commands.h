@@ -59,6 +59,11 @@ int BdmWriteDataWord(uint32_t address, uint16_t word);
 int BdmWriteDataByte(uint32_t address, uint8_t byte);
 int BdmReadProgramWord(uint32_t address, uint16_t* word);
 int BdmWriteProgramWord(uint32_t address, uint16_t word);
+// count words from bytes (first byte high) at address, address + 2, ..., each with exactly
+// the frames of BdmWriteProgramWord / BdmWriteDataWord, handed to the board in runs where it
+// takes them. Returns the words written before the first failure (which resynchronised).
+uint32_t BdmWriteProgramWords(uint32_t address, const uint8_t* bytes, uint32_t count);
+uint32_t BdmWriteDataWords(uint32_t address, const uint8_t* bytes, uint32_t count);
 
 // valid[] is set to 1 by the caller; a word lost to a time-out gets 0.
 int BdmReadRegisters(uint16_t words[kRegisterWords], uint8_t valid[kRegisterWords]);

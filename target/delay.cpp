@@ -1,49 +1,56 @@
 // The millisecond delay that all hardware timing uses (20 ms reset pulses, 1 ms polling
-// steps). The calibration counts how often the system tick can be read within one tick of
-// the old 55 ms system clock, as the board timing was first tuned to; the delay itself
-// waits on the program's clock, so it always lasts at least the time asked for, and under
-// the virtual clock of tests and batch runs it advances that clock instead of spinning.
+// steps) and the loops-per-millisecond figure that run control's halt polls count with.
+//
+// Nothing here spins on the wall clock. On the real ISA board a delay sleeps, so it lasts
+// at least the time asked for without burning the processor, and the figure is measured
+// from a hundred status reads of the board itself. On the simulated bus a delay is time the
+// bus spends (the virtual clock of tests and batch runs, or the bus's own clock on wall
+// time), so the board sees its 20 ms pulse and nobody waits for it; the figure there is
+// how many status reads fit into a millisecond of bus time, one port access each.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/clock.h"
+#include "platform/portbus.h"
 #include "target/port_link.h"
 
 namespace target {
 namespace {
 
-constexpr uint32_t kTickMs = 55;
-// Under the virtual clock the tick never moves by itself: there the count stops at this
-// many reads, which lands on the top clamp. Wall time always moves, so no bound is needed.
-constexpr uint32_t kMaxTickReads = 10000u * 54u;
+constexpr uint32_t kMinLoops = 10;
+constexpr uint32_t kMaxLoops = 10000;
+constexpr int kSampleReads = 100;
 
-uint32_t SystemTick() { return platform::GetTickCount() / kTickMs; }
+uint32_t Clamp(uint64_t loops) {
+  if (loops < kMinLoops) return kMinLoops;
+  if (loops > kMaxLoops) return kMaxLoops;
+  return static_cast<uint32_t>(loops);
+}
 
 }  // namespace
 
 void CalibrateDelay() {
-  const uint32_t limit = platform::Clock().virtualMode ? kMaxTickReads : UINT32_MAX;
-  uint32_t start = SystemTick();
-  uint32_t reads = 0;
-  while (SystemTick() == start && reads < limit) ++reads;
-  uint32_t edge = SystemTick();
-  uint32_t count = 0;
-  while (SystemTick() == edge && count < limit) ++count;
-  uint32_t loops = count / 54;
-  if (loops < 10) loops = 10;
-  if (loops > 10000) loops = 10000;
-  PortLink().loopsPerMs = loops;
+  if (platform::CurrentPortBackend() == platform::PortBackend::Hardware) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSampleReads; ++i) TargetInBdm();
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    const uint64_t per = static_cast<uint64_t>(nanos.count()) / kSampleReads;
+    PortLink().loopsPerMs = Clamp(per ? 1000000u / per : kMaxLoops);
+    return;
+  }
+  const uint32_t access = platform::Clock().portAccessNanos;
+  PortLink().loopsPerMs = Clamp(access ? 1000000u / access : kMaxLoops);
 }
 
 void DelayMs(uint32_t n) {
   if (n == 0) return;
   const uint64_t span = static_cast<uint64_t>(n) * 1000000u;
-  if (platform::Clock().virtualMode) {
-    platform::AdvanceVirtualClock(span);
+  if (platform::CurrentPortBackend() == platform::PortBackend::Hardware && !platform::Clock().virtualMode) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(span));
     return;
   }
-  const uint64_t end = platform::ClockNanos() + span;
-  while (platform::ClockNanos() < end) {
-  }
+  platform::ChargeBus(span);
 }
 
 }  // namespace target

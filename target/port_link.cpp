@@ -53,7 +53,15 @@ uint8_t GetControlShadow() { return g_link.shadow[2]; }
 uint16_t GetLinkError() { return g_link.linkError; }
 void ClearLinkError() { g_link.linkError = 0; }
 
+static_assert(kSettleStep == platform::kLinkSettle);
+
+uint32_t TakeLinkSteps(uint32_t* steps, uint32_t count) {
+  return platform::ShiftFrames(g_link.base, steps, count, kShiftPolls, kTargetBusyPolls);
+}
+
 uint32_t ExchangeFrame(uint32_t frame) {
+  uint32_t ahead = frame & 0x1FFFFu;
+  if (TakeLinkSteps(&ahead, 1) == 1) return ahead;
   // One counter serves the three waits: once it has run out it stays at the limit, so the
   // rest of a failed exchange still writes its bytes but no longer waits.
   uint32_t busy = 0;
@@ -85,6 +93,8 @@ void ResyncLink() {
 }
 
 int WaitTargetNotBusy() {
+  uint32_t ahead = kSettleStep;
+  if (TakeLinkSteps(&ahead, 1) == 1) return 0;
   for (uint32_t i = 0; i < kTargetBusyPolls; ++i) {
     if (!(ReadStatus() & kStatusTargetBusy)) return 0;
   }

@@ -3,8 +3,11 @@
 // BKPT and pod option lines, direct reads of the pod's memory bus, status queries, and
 // the millisecond delay used for all hardware timing.
 //
-// Every wait is a bounded poll; nothing here sleeps, yields or shows a message. The BDM
-// commands built on the frame exchange are in bdm_commands.h.
+// Every wait on the board is a bounded poll; nothing here yields or shows a message, and
+// only the millisecond delay on real hardware sleeps. A simulated board takes frames and
+// settles ahead of the ports when their outcome is certain (TakeLinkSteps); every other
+// frame goes over the ports as described. The BDM commands built on the frame exchange are
+// in bdm_commands.h.
 #pragma once
 #include <cstdint>
 
@@ -51,6 +54,15 @@ uint16_t GetPortBase();
 uint8_t GetControlShadow();
 uint16_t GetLinkError();
 void ClearLinkError();
+
+// A step of a run handed to TakeLinkSteps: a 17-bit frame, or this wait for the target to
+// finish its command (what WaitTargetNotBusy does).
+inline constexpr uint32_t kSettleStep = 0x80000000u;
+// The board on the bus takes what it can of the run in one call: frames become their answers,
+// settles 0. Returns how many steps it took from the start (0 on real hardware, and whenever
+// a fault or time-out might show); the caller drives the rest with ExchangeFrame and
+// WaitTargetNotBusy.
+uint32_t TakeLinkSteps(uint32_t* steps, uint32_t count);
 
 // One full-duplex 17-bit exchange; bit 16 is the control bit. Returns the target's status
 // byte << 16 | received data word. A shifter time-out sets the link error flag.

@@ -98,15 +98,26 @@ uint16_t ReadTargetBlock(uint8_t space, uint32_t address, uint8_t* buffer, uint1
   return count;
 }
 
-uint16_t WriteTargetBlock(uint8_t space, uint32_t address, const uint8_t* buffer, uint16_t count) {
-  uint32_t done = 0;
-  while (count - done >= 2) {
-    uint16_t word = static_cast<uint16_t>(buffer[done] << 8 | buffer[done + 1]);
-    int status = space == kSpaceProgram ? BdmWriteProgramWord(address + done, word)
-                                        : BdmWriteDataWord(address + done, word);
-    if (status != 0) return static_cast<uint16_t>(done);
-    done += 2;
+uint32_t WriteTargetWords(uint8_t space, uint32_t address, const uint8_t* bytes, uint32_t words) {
+  if (space == kSpaceProgram) return BdmWriteProgramWords(address, bytes, words);
+  if (space == kSpaceShadow) {
+    // Each word checks the halted target first, as a single shadow-space write does.
+    uint32_t done = 0;
+    while (done < words &&
+           WriteTargetWord(space, address + 2 * done, static_cast<uint16_t>(bytes[2 * done] << 8 | bytes[2 * done + 1])))
+      ++done;
+    return done;
   }
+  return BdmWriteDataWords(address, bytes, words);
+}
+
+uint16_t WriteTargetBlock(uint8_t space, uint32_t address, const uint8_t* buffer, uint16_t count) {
+  const uint32_t words = count / 2u;
+  // Block writes go to space 6 without the halted check, through the data command.
+  const uint32_t written = space == kSpaceProgram ? BdmWriteProgramWords(address, buffer, words)
+                                                  : BdmWriteDataWords(address, buffer, words);
+  uint32_t done = 2 * written;
+  if (written < words) return static_cast<uint16_t>(done);
   if (done < count) {
     if (BdmWriteDataByte(address + done, buffer[done]) == 0) ++done;
   }

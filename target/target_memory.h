@@ -24,6 +24,11 @@ int WriteTargetByte(uint8_t space, uint32_t address, uint8_t byte);
 int WriteTargetWord(uint8_t space, uint32_t address, uint16_t word);
 int WriteTargetLong(uint8_t space, uint32_t address, uint32_t value);
 
+// words words from bytes (first byte high) at address, address + 2, ..., each written as
+// WriteTargetWord writes it, in runs the simulated board takes at once. Returns the words
+// written before the first failure.
+uint32_t WriteTargetWords(uint8_t space, uint32_t address, const uint8_t* bytes, uint32_t words);
+
 // Number of bytes moved; a failure part-way returns a short count.
 uint16_t ReadTargetBlock(uint8_t space, uint32_t address, uint8_t* buffer, uint16_t count);
 uint16_t WriteTargetBlock(uint8_t space, uint32_t address, const uint8_t* buffer, uint16_t count);

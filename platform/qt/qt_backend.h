@@ -36,6 +36,15 @@ int RunQtApplication(int argc, char** argv, const QtRunOptions& options);
 // Returns false when the back end is not running or the file cannot be written.
 bool SaveScreenshot(const std::string& path);
 
+// What the program finds in the loadable back end (korb16-qt.so beside the program) under
+// the name kQtEntryName: the two calls main() makes.
+struct QtEntryPoints {
+  bool (*displayAvailable)(std::string* why);
+  int (*run)(int argc, char** argv, const QtRunOptions& options);
+};
+inline constexpr const char* kQtModuleName = "korb16-qt.so";
+inline constexpr const char* kQtEntryName = "korb16_qt_entry_points";
+
 // True while the Qt back end is the layer's active back end.
 bool QtBackendActive();
 

@@ -136,6 +136,13 @@ void ApplyButton(QWidget* w, const ControlState& s) {
 }
 
 void ApplyList(QListWidget* l, const ControlState& s) {
+  // A box given a horizontal extent scrolls sideways over whole lines instead of cutting
+  // them with "...": every item is measured for its own width then.
+  const bool sideways = (s.style & WS_HSCROLL) && s.horizontalExtent > 0;
+  if (l->uniformItemSizes() == sideways) {
+    l->setUniformItemSizes(!sideways);
+    l->setTextElideMode(sideways ? Qt::ElideNone : Qt::ElideRight);
+  }
   if (!SameItems(l, s.items)) {
     l->clear();
     for (const ListItem& item : s.items) l->addItem(ControlText(item.text));

@@ -45,7 +45,6 @@
 
 #include <bit>
 
-#include "platform/clock.h"
 
 namespace sim::board_detail {
 namespace {
@@ -113,7 +112,20 @@ bool ReadBytes(EmulatorBoard& b, uint32_t address, int size, uint16_t* value) {
   return true;
 }
 
+// The emulator memory itself where nothing but plain RAM can answer (no chip-select
+// decode, below the module block): the same rule the CPU's fast path uses.
+uint8_t* PlainRam(EmulatorBoard& b, uint32_t address, int size) {
+  if (b.config.chipSelectDecode) return nullptr;
+  const uint32_t end = address + static_cast<uint32_t>(size);
+  if (end > kModuleBase || end > b.ram.size()) return nullptr;
+  return b.ram.data() + address;
+}
+
 bool WriteBytes(EmulatorBoard& b, uint32_t address, int size, uint16_t value) {
+  if (uint8_t* ram = PlainRam(b, address, size)) {
+    for (int i = 0; i < size; ++i) ram[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+    return true;
+  }
   for (int i = 0; i < size; ++i) {
     uint8_t byte = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
     if (!BoardBusWrite(b, address + i, byte)) return false;
@@ -133,7 +145,7 @@ void StartCycles(EmulatorBoard& b, int cycles, bool ok) {
     return;
   }
   s.phase = BdmPhase::Busy;
-  s.accessEnd = platform::ClockNanos() + static_cast<uint64_t>(cycles) * b.config.accessNanos;
+  s.accessEnd = b.lastNanos + static_cast<uint64_t>(cycles) * b.config.accessNanos;
 }
 
 uint32_t DataAddress(uint16_t high, uint16_t low) { return static_cast<uint32_t>(high & 0xF) << 16 | low; }
@@ -159,8 +171,11 @@ void ReadMemory(EmulatorBoard& b, uint32_t address, int size) {
 
 void WriteMemory(EmulatorBoard& b, uint32_t address, int size, const uint16_t* data) {
   BdmTargetState& s = b.bdm;
-  bool ok = true;
-  for (int i = 0; i < size; ++i) ok = ok && BoardBusAnswers(b, (address + i) & 0xFFFFF, true);
+  bool ok = PlainRam(b, address, size) != nullptr;
+  if (!ok) {
+    ok = true;
+    for (int i = 0; i < size; ++i) ok = ok && BoardBusAnswers(b, (address + i) & 0xFFFFF, true);
+  }
   s.pendingCount = 0;
   s.writePending = ok;
   s.writeAddress = address;
@@ -318,6 +333,7 @@ void UnshiftAnswer(EmulatorBoard& board, const BdmAnswer& answer) {
 }
 
 void ProcessFrame(EmulatorBoard& board, uint32_t frame) {
+  ++board.frameCount;
   if (board.frameLog.size() < kFrameLogLimit) board.frameLog.push_back(frame);
   BdmTargetState& s = board.bdm;
   if (!CpuListening(board)) {
@@ -370,6 +386,96 @@ void FinishAccess(EmulatorBoard& board, uint64_t now) {
   }
   for (int i = 0; i < s.pendingCount; ++i) Queue(s, s.pending[i]);
   s.pendingCount = 0;
+}
+
+inline void FinishIfBusy(EmulatorBoard& b) {
+  if (b.bdm.phase == BdmPhase::Busy) FinishAccess(b, b.lastNanos);
+}
+
+// One frame taken ahead of the ports (board_frames.cpp), at the bus times the port-by-port
+// exchange reaches the target: write +6, polls, read +6, write +7 (high byte), polls, read
+// +7, write +7 (low byte), polls, read +7. It lives here so the target side inlines.
+uint32_t ShiftFrameAhead(EmulatorBoard& b, uint64_t access, uint64_t shift, uint32_t frame) {
+  ShifterState& sh = b.shifter;
+  const uint64_t start = b.lastNanos;
+  if (b.faults.faultDelayFrames) --b.faults.faultDelayFrames;
+  b.lastNanos = start + access;
+  FinishIfBusy(b);
+  bool fromQueue = false;
+  sh.out = NextAnswer(b, &fromQueue);
+  sh.outFromQueue = fromQueue;
+  sh.frameControl = static_cast<uint8_t>(frame >> 16 & 1);
+  sh.frameData = static_cast<uint16_t>(frame);
+  sh.lost = false;
+  sh.slow = false;
+  b.lastNanos = start + 2 * shift + access;  // the write of the low byte
+  FinishIfBusy(b);
+  sh.busyUntil = b.lastNanos + b.config.shiftNanos;
+  sh.lastIn = static_cast<uint8_t>(sh.out.data);
+  sh.position = 0;
+  ProcessFrame(b, frame & 0x1FFFF);
+  b.lastNanos = start + 3 * shift;
+  FinishIfBusy(b);
+  return static_cast<uint32_t>(sh.out.status) << 16 | sh.out.data;
+}
+
+bool WriteCommandAhead(EmulatorBoard& b, uint64_t access, uint64_t shift, uint32_t* steps) {
+  BdmTargetState& s = b.bdm;
+  const uint32_t command = steps[0];
+  if ((command != 0x1785 && command != 0x1787) || s.phase != BdmPhase::Idle) return false;
+  if ((steps[1] | steps[2] | steps[3]) > 0xFFFF) return false;  // a control bit, or no frame
+  if (b.faults.loseFrames || b.faults.slowFrames) return false;
+  const uint16_t high = static_cast<uint16_t>(steps[1]);
+  const int size = command == 0x1787 ? 2 : DataSize(high);
+  if (size == 4) return false;  // a long write has one more data frame
+  const uint32_t address = DataAddress(high, static_cast<uint16_t>(steps[2]));
+  if (!PlainRam(b, address, size)) {
+    for (int i = 0; i < size; ++i) {
+      if (!BoardBusAnswers(b, (address + i) & 0xFFFFF, true)) return false;  // it hangs: the ports' case
+    }
+  }
+  const uint64_t frame = 3 * shift;
+  const uint64_t start = b.lastNanos;
+  b.faults.faultDelayFrames = b.faults.faultDelayFrames > 4 ? b.faults.faultDelayFrames - 4 : 0;
+  // The command word's answer is what was queued before it; each operand frame shifts out
+  // the "not ready" the frame before it queued.
+  b.lastNanos = start + access;
+  bool fromQueue = false;
+  const BdmAnswer first = NextAnswer(b, &fromQueue);
+  b.frameCount += 4;
+  if (b.frameLog.size() < kFrameLogLimit) {
+    for (int i = 0; i < 4 && b.frameLog.size() < kFrameLogLimit; ++i) b.frameLog.push_back(steps[i]);
+  }
+  // Where StartCommand and three TakeOperand calls leave the queue: three "not ready"
+  // answers queued and shifted out again.
+  for (int i = 0; i < 3; ++i) s.queue[i] = kNotReady;
+  s.queueHead = 3;
+  s.queueCount = 0;
+  s.secondCycle = false;
+  s.command = static_cast<uint16_t>(command);
+  s.operands[0] = high;
+  s.operands[1] = static_cast<uint16_t>(steps[2]);
+  s.operands[2] = static_cast<uint16_t>(steps[3]);
+  s.operandCount = 3;
+  s.operandsNeeded = 3;
+  // The data frame's low byte starts the bus cycles.
+  b.lastNanos = start + 3 * frame + 2 * shift + access;
+  WriteMemory(b, address, size, &s.operands[2]);
+  ShifterState& sh = b.shifter;
+  sh.out = kNotReady;
+  sh.outFromQueue = true;
+  sh.frameControl = 0;
+  sh.frameData = static_cast<uint16_t>(steps[3]);
+  sh.lost = false;
+  sh.slow = false;
+  sh.busyUntil = b.lastNanos + b.config.shiftNanos;
+  sh.lastIn = static_cast<uint8_t>(kNotReady.data);
+  sh.position = 0;
+  b.lastNanos = start + 4 * frame;
+  FinishIfBusy(b);
+  steps[0] = static_cast<uint32_t>(first.status) << 16 | first.data;
+  for (int i = 1; i < 4; ++i) steps[i] = static_cast<uint32_t>(kNotReady.status) << 16 | kNotReady.data;
+  return true;
 }
 
 void AbortBdm(EmulatorBoard& board) {

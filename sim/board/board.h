@@ -37,7 +37,13 @@ struct BoardConfig {
   uint32_t shiftNanos = 2000;    // shifter busy after each bit or byte shift
   uint32_t podBusNanos = 500;    // one pod-bus cycle
   uint32_t accessNanos = 4000;   // one background-mode bus cycle
-  uint32_t maxCatchUpNanos = 100000000;  // target time run per port access at most
+  // Bus time run per port access at most: more than the GUI's 250 ms polling step, so a
+  // running target keeps its pace, yet short enough that a host that looks after a long
+  // pause does not stall on the backlog.
+  uint32_t maxCatchUpNanos = 1000000000;
+  // Target time per bus time, in percent: 100 is the chip's own speed; more runs the
+  // target faster than real time, at that much more host processor (at most 10000).
+  uint32_t speedPercent = 100;
 };
 
 // Faults tests switch on; the host must fail cleanly, resynchronise and never hang.
@@ -95,6 +101,27 @@ struct ShifterState {
   uint64_t busyUntil = 0;
 };
 
+// The on-chip flash EEPROM of the 68HC916 chips (flash_eeprom.cpp). Its control registers
+// live in the module block like every other register; this holds what is not a register:
+// the array (non-volatile: kept across resets, lost only at power-on), the latched
+// address and data of a programming or erase cycle, and the pulse in progress.
+struct FlashEepromState {
+  std::vector<uint8_t> array;  // empty on chips without flash
+  bool latched = false;
+  uint32_t latchOffset = 0;
+  uint8_t latchData = 0xFF;
+  bool pulsing = false;
+  uint64_t pulseAccesses = 0;  // bus accesses since ENPE was set
+  // Bits programmed by fewer pulses than the margin needs: they read as programmed but
+  // do not hold through a reset. offset -> {bits to clear, pulses so far}.
+  struct Pending {
+    uint8_t bits = 0;
+    uint8_t pulses = 0;
+  };
+  std::vector<std::pair<uint32_t, Pending>> pending;
+  uint32_t pulses = 0;         // effective pulses since power-on (tests)
+};
+
 struct EmulatorBoard : platform::PortDevice {
   BoardConfig config;
   BoardFaults faults;
@@ -109,11 +136,13 @@ struct EmulatorBoard : platform::PortDevice {
   BdmTargetState bdm;
   std::vector<uint8_t> ram;
   uint8_t modules[kModuleSize] = {};
+  FlashEepromState flash;
   Cpu16 cpu;
-  uint64_t lastNanos = 0;
+  uint64_t lastNanos = 0;      // the bus time the board has been brought up to (its present)
   uint64_t cycleRemainder = 0;
   // For tests: every frame that reached the target (17 bits), up to kFrameLogLimit.
   std::vector<uint32_t> frameLog;
+  uint64_t frameCount = 0;  // every frame that reached the target, logged or not
   // The last pod configuration shift: the 18 bits as shifted, and the value they encode
   // (the fourth byte goes out rotated left by five).
   uint32_t podConfigRaw = 0;
@@ -128,6 +157,7 @@ struct EmulatorBoard : platform::PortDevice {
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
   uint16_t ReadWord(uint16_t offset) override;
+  uint32_t ShiftFrames(uint32_t* steps, uint32_t count, uint32_t shiftPolls, uint32_t busyPolls) override;
 };
 
 inline constexpr size_t kFrameLogLimit = 4096;
@@ -154,6 +184,9 @@ void BoardCatchUp(EmulatorBoard& board);
 EmulatorBoard& SimulatedBoard();  // created, powered on, on first use
 EmulatorBoard* AttachSimulatedBoard(uint16_t base = 0x200);  // maps it at base if not there yet
 void DetachSimulatedBoard();
+// Puts a pod with this chip on the program's board: its modules take their reset values
+// and a flash array starts erased; memory is kept.
+void SetSimulatedChip(ChipKind chip);
 bool SimulatedBoardAttached();
 void ResetSimulatedBoard();  // unmaps and discards the instance (tests)
 

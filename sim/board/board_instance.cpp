@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sim/board/board.h"
+#include "sim/board/board_internal.h"
 #include "sim/trace/trace_board.h"
 
 namespace sim {
@@ -39,6 +40,17 @@ EmulatorBoard* AttachSimulatedBoard(uint16_t base) {
 void DetachSimulatedBoard() {
   if (g_instance.board) platform::UnmapPortDevice(g_instance.board.get());
   g_instance.attached = false;
+}
+
+void SetSimulatedChip(ChipKind chip) {
+  EmulatorBoard& board = SimulatedBoard();
+  if (board.config.chip == chip) return;
+  board.config.chip = chip;
+  board_detail::FlashPowerOn(board);
+  board_detail::ResetModules(board);
+  board_detail::AttachCpuBus(board);  // a new pod: its CPU starts halted in background mode
+  board.cpu.backgroundEnabled = !(board.control & 0x40);
+  CpuEnterBackground(board.cpu);
 }
 
 bool SimulatedBoardAttached() { return g_instance.attached; }

@@ -22,9 +22,9 @@ constexpr ModuleRange kZ1[] = {{0x700, 0x73F}, {0x900, 0x93F}, {0xA00, 0xA7F}, {
 constexpr ModuleRange kZ2[] = {{0x700, 0x73F}, {0x820, 0x83F}, {0x900, 0x93F}, {0xA00, 0xA7F}, {0xB00, 0xB07},
                                {0xC00, 0xDFF}};
 constexpr ModuleRange kY1[] = {{0x700, 0x73F}, {0x820, 0x83F}, {0x900, 0x93F}, {0xA00, 0xA7F},
-                               {0xB00, 0xB07}, {0xC00, 0xC3F}, {0xE00, 0xFFF}};
-constexpr ModuleRange k916Y1[] = {{0x700, 0x73F}, {0x820, 0x83F}, {0x900, 0x93F}, {0xA00, 0xA7F},
-                                  {0xB00, 0xB07}, {0xC00, 0xC3F}, {0xD00, 0xD1F}, {0xE00, 0xFFF}};
+                               {0xB00, 0xB07}, {0xB40, 0xB47}, {0xC00, 0xC3F}, {0xE00, 0xFFF}};
+constexpr ModuleRange k916Y1[] = {{0x700, 0x73F}, {0x820, 0x83F}, {0x900, 0x93F}, {0xA00, 0xA7F},   {0xB00, 0xB07},
+                                  {0xB40, 0xB47}, {0xC00, 0xC3F}, {0xD00, 0xD1F}, {0xE00, 0xFFF}};
 constexpr ModuleRange k916X1[] = {{0x700, 0x73F}, {0x800, 0x83F}, {0x900, 0x93F}, {0xA00, 0xA7F},
                                   {0xB00, 0xB07}, {0xC00, 0xDFF}};
 
@@ -133,6 +133,11 @@ bool CpuWriteByte(void* ctx, uint32_t address, uint8_t value) {
 
 bool BoardBusRead(EmulatorBoard& board, uint32_t address, uint8_t* value) {
   address &= 0xFFFFF;
+  if (board.flash.pulsing) ++board.flash.pulseAccesses;
+  if (board_detail::FlashClaims(board, address)) {
+    *value = board_detail::FlashRead(board, address);
+    return true;
+  }
   if (address >= kModuleBase) {
     const uint32_t offset = address - kModuleBase;
     if (!ModulePresent(board.config.chip, offset)) return false;
@@ -144,9 +149,18 @@ bool BoardBusRead(EmulatorBoard& board, uint32_t address, uint8_t* value) {
 
 bool BoardBusWrite(EmulatorBoard& board, uint32_t address, uint8_t value) {
   address &= 0xFFFFF;
+  if (board.flash.pulsing) ++board.flash.pulseAccesses;
+  if (board_detail::FlashClaims(board, address)) {
+    board_detail::FlashWrite(board, address, value);
+    return true;
+  }
   if (address >= kModuleBase) {
     const uint32_t offset = address - kModuleBase;
     if (!ModulePresent(board.config.chip, offset)) return false;
+    if (board_detail::FlashControlOffset(board, offset)) {
+      board_detail::FlashControlWrite(board, offset, value);
+      return true;
+    }
     board.modules[offset] = value;
     return true;
   }
@@ -155,6 +169,7 @@ bool BoardBusWrite(EmulatorBoard& board, uint32_t address, uint8_t value) {
 
 bool BoardBusAnswers(const EmulatorBoard& board, uint32_t address, bool write) {
   address &= 0xFFFFF;
+  if (board_detail::FlashClaims(board, address)) return true;
   if (address >= kModuleBase) return ModulePresent(board.config.chip, address - kModuleBase);
   if (!board.config.chipSelectDecode) return address < board.ram.size();
   return DecodeChipSelects(board, address, write) != Lane::None;
@@ -171,13 +186,15 @@ void ResetModules(EmulatorBoard& board) {
   SetModuleWord(board, kCsbarbt, 0x0007);
   SetModuleWord(board, kCsorbt, 0x7870);
   for (uint32_t cs = 0; cs < 11; ++cs) SetModuleWord(board, 0xA4C + 4 * cs, 0x0003);
+  FlashReset(board);
 }
 
 void AttachCpuBus(EmulatorBoard& board) {
   CpuBus bus;
   bus.ram = board.ram.data();
-  // Plain RAM below the module block takes the fast path unless chip selects decode it.
-  bus.fastLimit = board.config.chipSelectDecode
+  // Plain RAM below the module block takes the fast path unless chip selects decode it, or
+  // a flash array (which can move) may sit in it.
+  bus.fastLimit = board.config.chipSelectDecode || ChipHasFlash(board.config.chip)
                       ? 0
                       : static_cast<uint32_t>(std::min<size_t>(board.ram.size(), kModuleBase));
   bus.readByte = CpuReadByte;

@@ -27,10 +27,10 @@ bool CanBreak(CpuRunState state) {
   return state == CpuRunState::Running || state == CpuRunState::Waiting || state == CpuRunState::Stopped;
 }
 
-// Brings the target up to the present: finishes a background-mode access whose time is up
-// and lets a running CPU execute the cycles the elapsed time allows.
+// Brings the target up to the present of the bus clock: finishes a background-mode access
+// whose time is up and lets a running CPU execute the cycles the elapsed time allows.
 void CatchUp(EmulatorBoard& b) {
-  const uint64_t now = platform::ClockNanos();
+  const uint64_t now = platform::BusNanos();
   uint64_t elapsed = now >= b.lastNanos ? now - b.lastNanos : 0;
   b.lastNanos = now;
   FinishAccess(b, now);
@@ -39,7 +39,9 @@ void CatchUp(EmulatorBoard& b) {
     return;
   }
   elapsed = std::min<uint64_t>(elapsed, b.config.maxCatchUpNanos);
-  const uint64_t scaled = elapsed * b.config.cpuClockHz + b.cycleRemainder;
+  const uint64_t percent = std::clamp<uint64_t>(b.config.speedPercent, 1, 10000);
+  const uint64_t hz = static_cast<uint64_t>(b.config.cpuClockHz) * percent / 100u;
+  const uint64_t scaled = elapsed * hz + b.cycleRemainder;
   const uint64_t cycles = scaled / 1000000000u;
   b.cycleRemainder = scaled % 1000000000u;
   if (cycles) CpuRun(b.cpu, cycles);
@@ -50,12 +52,12 @@ void SetShiftBusy(EmulatorBoard& b) {
   if (sh.lost) {
     sh.busyUntil = kForever;
   } else {
-    sh.busyUntil = platform::ClockNanos() + (sh.slow ? kSlowShiftNanos : b.config.shiftNanos);
+    sh.busyUntil = b.lastNanos + (sh.slow ? kSlowShiftNanos : b.config.shiftNanos);
   }
 }
 
 bool ShifterBusy(const EmulatorBoard& b) {
-  return b.faults.shifterStuck || platform::ClockNanos() < b.shifter.busyUntil;
+  return b.faults.shifterStuck || b.lastNanos < b.shifter.busyUntil;
 }
 
 void WriteControl(EmulatorBoard& b, uint8_t value) {
@@ -106,7 +108,7 @@ void WriteLinkReset(EmulatorBoard& b, uint8_t value) {
   }
   // Bit 0 high with a new low address byte starts a pod-bus cycle.
   b.podBusAddress = static_cast<uint32_t>(b.control & 0x0F) << 16 | static_cast<uint32_t>(b.podHigh) << 8 | value;
-  b.shifter.busyUntil = std::max(b.shifter.busyUntil, platform::ClockNanos() + b.config.podBusNanos);
+  b.shifter.busyUntil = std::max(b.shifter.busyUntil, b.lastNanos + b.config.podBusNanos);
 }
 
 void WriteShiftBit(EmulatorBoard& b, uint8_t value) {
@@ -210,13 +212,15 @@ void BoardPowerOn(EmulatorBoard& board, const BoardConfig& config) {
   board.shifter = ShifterState{};
   board.bdm = BdmTargetState{};
   board.ram.assign(std::max<uint32_t>(config.memorySize, 2), 0);
+  FlashPowerOn(board);
   ResetModules(board);
   AttachCpuBus(board);
   board.cpu.backgroundEnabled = true;
   CpuEnterBackground(board.cpu);
-  board.lastNanos = platform::ClockNanos();
+  board.lastNanos = platform::BusNanos();
   board.cycleRemainder = 0;
   board.frameLog.clear();
+  board.frameCount = 0;
   board.podConfigRaw = board.podConfigValue = board.podConfigCount = 0;
   board.linkResets = 0;
 }

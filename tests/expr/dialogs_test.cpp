@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/layer.h"
 #include "platform/messages.h"
+#include "platform/scrollbar.h"
 #include "run/breakpoint_dialog.h"
 #include "run/breakpoints.h"
 #include "run/run_control.h"
@@ -72,6 +73,22 @@ TEST_F(DialogsTest, TypedCharacterOpensAssembleAndOkWritesAtTheCursor) {
   std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Invalid instruction. Please, retry."), std::string::npos);
+}
+
+// Typing an instruction into the window: the first letter opens the dialog and starts the
+// text, and the keys after it follow it rather than replace it.
+TEST_F(DialogsTest, TypingAnInstructionKeepsItsFirstLetter) {
+  HWND w = OpenProgram();
+  platform::SetFocus(w);
+  const uint32_t cursor = StateOf<views::ProgramWindowState>(w).cursorAddress;
+  board->ram[cursor] = 0;
+  board->ram[cursor + 1] = 0;
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("key \"n\"\nkey \"op\"\nscreen\nkey Enter\n", out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("Instruction: nop "), std::string::npos) << out.str();
+  EXPECT_EQ(board->ram[cursor], 0x27);
+  EXPECT_EQ(board->ram[cursor + 1], 0x4C);
+  EXPECT_EQ(platform::ModalDialogDepth(), 0);
 }
 
 TEST_F(DialogsTest, NewAddressMovesTheWindowOrSaysWhy) {
@@ -136,6 +153,38 @@ TEST_F(DialogsTest, CtrlEAssignsAndCtrlIInspectsThroughTheAccelerators) {
   EXPECT_EQ(value, "int 42 (0x2a)");
   EXPECT_EQ(Word(0x2010), 42);
   EXPECT_EQ(lines, (std::vector<std::string>{"struct point 2000(size 4) ", " 0: x\tint 1 (0x1)", " 2: y\tint 2 (0x2)"}));
+}
+
+// A line wider than the Inspect list is not cut: the list scrolls sideways to its end.
+TEST_F(DialogsTest, InspectLinesWiderThanTheListScrollSideways) {
+  const uint32_t t = Type(130, "a_structure_type_with_a_rather_long_name_indeed", 8, 0, 4);
+  symbols::SetTypeMember(t, symbols::GetTypeMember(tPoint));
+  Var("wide", 0x2000, t);
+  std::string before, after, far;
+  int maxPos = 0;
+  platform::headless::QueueIdleAction([&] {
+    HWND d = platform::ModalDialogAt(0);
+    ASSERT_NE(d, 0u);
+    platform::SetDlgItemText(d, expr::kExprCombo, "wide");
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDOK, 0);
+    HWND list = platform::GetDlgItem(d, expr::kExprValue);
+    before = Row(list, 0);
+    int minPos = 0;
+    platform::GetScrollRange(list, platform::SB_HORZ, &minPos, &maxPos);
+    platform::SendMessage(list, platform::WM_HSCROLL, platform::SB_RIGHT, 0);
+    after = Row(list, 0);
+    platform::SendMessage(list, platform::WM_HSCROLL, platform::SB_LEFT, 0);
+    platform::SendMessage(list, platform::WM_HSCROLL, platform::SB_LINERIGHT, 0);
+    far = Row(list, 0);
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0);
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("key Ctrl+I\n", out, err), 0) << err.str();
+  EXPECT_GT(maxPos, 0);
+  EXPECT_EQ(before.rfind("struct a_structure_type", 0), 0u) << before;
+  EXPECT_EQ(before.find("(size 4)"), std::string::npos) << before;  // beyond the list's width
+  EXPECT_NE(after.find("2000(size 4)"), std::string::npos) << after;
+  EXPECT_EQ(far.rfind("truct a_structure_type", 0), 0u) << far;  // one column a step
 }
 
 TEST_F(DialogsTest, BreakpointAtCommandTakesAnExpression) {

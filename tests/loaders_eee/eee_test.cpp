@@ -44,23 +44,22 @@ Module ProgramModule() {
   Module m;
   m.name = "prog";
   std::vector<uint8_t> code(32, 0);
-  m.data = Asp(0, 0x1000) + Ld(code) + Asg();
-  m.section = St(0, "ASP", "code") + Ass(0, 32);
-  m.external = Nn(1, "skip") + Public(2, "_main", 0, 0x1000) + Public(3, "prog.helper", 15, 0x1010);
-  m.debug = Bb(1, "prog") + Nn(1, "point") + Struct(256, 'S', 4, {{4, "x", 0}, {4, "y", 2}}) +
-            Nn(2, "pp") + Ty(257, 'P', Num(256)) + Be() +
-            Bb(3, "prog") + Nn(9, "counter") + Atn(9, 5, 3) + Asn(9, 0x3000) +
-            Function(4, "main", 3, 0x1000, 1) + Nn(4, "argc") + Atn(4, 3, 1, {6}) +
-            Auto(5, "p", 256, 0xFFFFFFFC) + Auto(6, "__12tmp__x", 3, 0xFFFFFFF8) +
-            Function(6, "", 0, 0x1004, 0) + Auto(7, "inner", 2, 0xFFFFFFF6) + Be({0x100A}) +
-            Be({0x100F}) + Be() +
-            Bb(5, "prog.c") + Line(10, 0x1000) + Line(11, 0x1004) + Line(12, 0x100A) + Be();
+  m.data = Code(0x1000, code) + Asg();
+  m.section = St(1, "ASP", "code") + Ass(1, 32);
+  m.external = Nn(0x20, "skip") + Public(0x21, "_main", kCode, 0x1000) + Public(0x22, "prog.helper", kCode, 0x1010);
+  // main's type 'x': returns short, one short argument.
+  m.debug = Bb1("prog") + NamedTy(256, 0x20, "point", 'S', Members(4, {{"x", kShort, 0}, {"y", kShort, 2}})) +
+            NamedTy(257, 0x21, "pp", 'P', Num(256)) + NamedTy(258, 0x22, "main", 'x', Procedure(kShort, {kShort})) +
+            Be() + Bb3("prog") + Static(0x29, "counter", kLong, 0x3000) + Bb4("main", 258, 0x1000) +
+            Auto(0x24, "argc", kShort, 6) + Auto(0x25, "p", 256, -4) + Auto(0x26, "__12tmp__x", kShort, -8) +
+            Block(0x1004) + Auto(0x27, "inner", kChar, -10) + Be(0x100A) + Be(0x100F) + Be() + Bb5("prog.c") +
+            Nn(0x30, "") + Line(0x30, 10, 0x1000) + Line(0x30, 11, 0x1004) + Line(0x30, 12, 0x100A) + Be();
   return m;
 }
 
 TEST_F(EeeTest, RepeatCountWritesTheBytesThreeTimes) {
   Module m;
-  m.data = Asp(0, 0x2000) + Re(3) + Ld({1, 2, 3, 4}) + Ld({9, 9}) + Asg();
+  m.data = Sb(1) + Asp(1, 0x2000) + Re(3) + Ld({1, 2, 3, 4}) + Ld({9, 9}) + Asg();
   EXPECT_EQ(Load(File({m})), 0);
   EXPECT_EQ(Ram(0x2000, 14), (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 9, 9}));
   EXPECT_EQ(loaders::Loaders().stats.bytes, 14u);
@@ -68,7 +67,7 @@ TEST_F(EeeTest, RepeatCountWritesTheBytesThreeTimes) {
 
 TEST_F(EeeTest, LoadModesSelectTheParts) {
   Module m = ProgramModule();
-  m.data = Asp(0, 0x2000) + Ld({0xAA, 0xBB}) + Asg();
+  m.data = Code(0x2000, {0xAA, 0xBB}) + Asg();
   EXPECT_EQ(Load(File({m}), loaders::kModeCode), 0);
   EXPECT_EQ(Ram(0x2000, 2), (std::vector<uint8_t>{0xAA, 0xBB}));
   EXPECT_EQ(symbols::GetSymbolCount(), 0u);
@@ -166,10 +165,10 @@ TEST_F(EeeTest, DeferredStructureIsCompletedOnFirstUseAndOnce) {
 
 TEST_F(EeeTest, TwoModulesWithTypeIndex256GetDifferentNumbers) {
   Module m;
-  m.debug = Bb(1, "one") + Nn(1, "a") + Struct(256, 'S', 2, {{3, "v", 0}}) + Be() + Bb(3, "one") +
-            Nn(2, "va") + Atn(2, 256, 3) + Asn(2, 0x100) + Be() + Bb(1, "two") + Nn(1, "b") +
-            Struct(256, 'U', 4, {{5, "w", 0}}) + Be() + Bb(3, "two") + Nn(2, "vb") + Atn(2, 256, 3) +
-            Asn(2, 0x200) + Be();
+  m.debug = Bb1("one") + NamedTy(256, 0x20, "a", 'S', Members(2, {{"v", kShort, 0}})) + Be() + Bb3("one") +
+            Static(0x21, "va", 256, 0x100) + Be() + Bb1("two") +
+            NamedTy(256, 0x20, "b", 'U', Members(4, {{"w", kLong, 0}})) + Be() + Bb3("two") +
+            Static(0x21, "vb", 256, 0x200) + Be();
   ASSERT_EQ(Load(File({m})), 0) << AllBoxes();
   ElementHandle va = symbols::FindSymbolByName(0, "va");
   ElementHandle vb = symbols::FindSymbolByName(0, "vb");
@@ -184,13 +183,15 @@ TEST_F(EeeTest, TwoModulesWithTypeIndex256GetDifferentNumbers) {
 
 TEST_F(EeeTest, EveryTypeLetterIsCompleted) {
   Module m;
-  m.debug = Bb(1, "t") + Nn(1, "arr") + Ty(256, 'A', Nums({4, 1, 10})) + Nn(2, "zarr") + Ty(257, 'Z', Nums({6, 7})) +
-            Nn(3, "color") + Enum(258, 2, {"red", "green"}) + Nn(4, "ptr") + Ty(259, 'O', Num(4)) +
-            Nn(5, "alias") + Ty(260, 'T', Num(256)) + Nn(6, "range") + Ty(261, 'R', Nums({1, 9, 3})) +
-            Nn(7, "bits") + Ty(262, 'g', Nums({4, 3})) + Nn(8, "flags") + Struct(263, 'G', 2, {{262, "f", 4}, {4, "s", 8}}) +
-            Nn(9, "odd") + Ty(264, '!', Num(6)) + Nn(10, "other") + Ty(265, 'q', Nums({1, 2})) + Be();
-  m.debug += Bb(3, "t");
-  for (uint32_t i = 0; i < 10; ++i) m.debug += Nn(20 + i, "v" + std::to_string(i)) + Atn(20 + i, 256 + i, 3) + Asn(0, 0x10 * i);
+  // The indexes of the types refer to short (4), long (6) and char (2).
+  m.debug = Bb1("t") + NamedTy(256, 0x20, "arr", 'A', Nums({kShort, 1, 10})) + NamedTy(257, 0x21, "zarr", 'Z', Nums({kLong, 7})) +
+            NamedTy(258, 0x22, "color", 'E', SimpleEnumerators(2, {"red", "green"})) +
+            NamedTy(259, 0x23, "ptr", 'O', Num(kShort)) + NamedTy(260, 0x24, "alias", 'T', Num(256)) +
+            NamedTy(261, 0x25, "range", 'R', Subrange(1, 9, true, 2)) + NamedTy(262, 0x26, "bits", 'g', BitField(false, 3, kUShort)) +
+            NamedTy(263, 0x27, "flags", 'S', Members(2, {{"f", 262, 4}, {"s", kChar, 1}})) +
+            NamedTy(264, 0x28, "odd", '!', Num(6)) + NamedTy(265, 0x29, "other", 'q', Nums({1, 2})) + Be();
+  m.debug += Bb3("t");
+  for (uint32_t i = 0; i < 10; ++i) m.debug += Static(0x40 + i, "v" + std::to_string(i), 256 + i, 0x10 * i);
   m.debug += Be();
   ASSERT_EQ(Load(File({m})), 0) << AllBoxes();
   auto typeOf = [](int i) { return symbols::GetSymbolType(symbols::FindSymbolByName(0, ("v" + std::to_string(i)).c_str())); };
@@ -213,10 +214,11 @@ TEST_F(EeeTest, EveryTypeLetterIsCompleted) {
   ElementHandle green = symbols::GetTypeMember(symbols::GetTypeMember(typeOf(2)));
   EXPECT_EQ(symbols::GetTypeClass(green), 13);
   EXPECT_EQ(symbols::GetTypeValue(green), 1u);
-  // The bit-field member is the bit-field record itself: offset 4, width 3.
+  // The bit-field member is a bit-field record: bit offset 4, width 3, so its lowest bit is bit 6.
   ElementHandle f = symbols::GetTypeMember(typeOf(7));
   EXPECT_EQ(symbols::GetTypeClass(f), 12);
   EXPECT_EQ(symbols::GetTypeValue(f), 6u);
+  EXPECT_EQ(symbols::GetTypeExtVal(f), 3u);
   ElementHandle s = symbols::GetTypeMember(f);
   EXPECT_EQ(symbols::GetTypeClass(s), 11);
   EXPECT_EQ(symbols::GetTypeValue(s), 1u);
@@ -227,15 +229,14 @@ TEST_F(EeeTest, EveryTypeLetterIsCompleted) {
 
 TEST_F(EeeTest, CxxClassRecordsAndTheOnDemandReaders) {
   Module m;
-  m.debug = Bb(1, "cls") + Nn(1, "Base") + Struct(256, 'S', 2, {{3, "b", 0}}) + Nn(2, "Derived") +
-            Struct(257, 'S', 4, {{3, "d", 2}}) + Be() + Bb(3, "cls") + Function(4, "f", 0, 0x500, 0) +
+  m.debug = Bb1("cls") + NamedTy(256, 0x20, "Base", 'S', Members(2, {{"b", kShort, 0}})) +
+            NamedTy(257, 0x21, "Derived", 'S', Members(4, {{"d", kShort, 2}})) + Be() + Bb3("cls") + Bb4("f", 0, 0x500) +
             ClassRecord({Value('T'), Value('h'), NameItem("Base"), Value('d'), Value(0), NameItem("b"), NameItem("b")}) +
             ClassRecord({Value('T'), Value('h'), NameItem("Derived"), Value('b'), Value(0), NameItem("Base"), Value(0),
                          NameItem("Base"), Value('o'), Value(4), NameItem("x"), Value(1), Value('m'), Value(0),
                          NameItem("get"), NameItem("get__7DerivedFv"), Value(0), Value('v'), Value(0), NameItem("put"),
                          NameItem("put__7DerivedFi"), Value(0), Value(1), Value('s')}) +
-            ClassRecord({Value('F'), NameItem("cls.cpp")}) + Be({0x510}) + Nn(5, "obj") + Atn(5, 257, 3) +
-            Asn(5, 0x400) + Be();
+            ClassRecord({Value('F'), NameItem("cls.cpp")}) + Be(0x510) + Static(0x25, "obj", 257, 0x400) + Be();
   ASSERT_EQ(Load(File({m})), 0) << AllBoxes();
   ElementHandle obj = symbols::FindSymbolByName(0, "obj");
   ASSERT_NE(obj, 0u);
@@ -281,26 +282,28 @@ TEST_F(EeeTest, RefusedAtnRecordsAndBlockErrors) {
     std::string debug;
     const char* message;
   };
+  const std::string f = Bb4("f", 0, 0);
   const Case cases[] = {
-      {Bb(3, "m") + Line(5, 0x100) + Be(), "\nNot valid block for n3(7) of ATN record.("},
-      {Bb(3, "m") + Atn(0, 0, 1, {2}) + Be(), "\nNot valid block for n3(1) of ATN record.("},
-      {Bb(3, "m") + Atn(0, 0, 50) + Be(), "\nThis(n3 = 50) is not belong to debug part.("},
-      {Bb(5, "m") + Atn(0, 0, 65) + Id("x") + Be(), "\nAsk for ATN 65 record.("},
-      {Bb(3, "m") + Atn(0, 0, 99) + Be(), "\nNot valid n3 value for ATN record.("},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + Atn(0, 0, 11) + Be({1}) + Be(), "(reserved for FORTRAN)"},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + Atn(0, 0, 12) + Be({1}) + Be(), "(Based variable)"},
-      {Bb(7, "m") + Be(), "\nUnrecognized block type 7 at "},
-      {Bb(3, "m") + Bb(1, "x") + Be() + Be(), "\nBlock Type 3: not allowed block type(1) nested inside"},
-      {Bb(3, "m") + B(0xE5) + Be(), "\nBlock type 3, Bad object file, file position"},
-      {Bb(1, "m") + B(0xE5), "\nBlock type 1, file position"},
-      {Bb(2, "g") + B(0xE5), "Block type 2 is never ended, file position"},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 1) + B(0xE5), "\nBlock type 4, file position"},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + Bb(4, "g") + Be(), "\nBlock Type 4: not allowed block type(4)"},
-      {Bb(3, "m") + Nn(1, "s") + Atn(1, 0, 3) + B(0xE5), "Bad ASN record head pair at "},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + ClassRecord({Value('Q')}) + Be({1}) + Be(), "unknown record-code for c++ record(category 80)"},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + ClassRecord({Value('T'), Value('k'), NameItem("C")}) + Be({1}) + Be(),
+      {Bb3("m") + Nn(0x20, "") + Line(0x20, 5, 0x100) + Be(), "\nNot valid block for n3(7) of ATN record.("},
+      {Bb3("m") + Atn(0x20, 0, 1, {2}) + Be(), "\nNot valid block for n3(1) of ATN record.("},
+      {Bb3("m") + Atn(0x20, 0, 50) + Be(), "\nThis(n3 = 50) is not belong to debug part.("},
+      {Bb5("m") + Atn(0x20, 0, 65) + Id("x") + Be(), "\nAsk for ATN 65 record.("},
+      {Bb3("m") + Atn(0x20, 0, 99) + Be(), "\nNot valid n3 value for ATN record.("},
+      {Bb3("m") + f + Atn(0x20, 0, 11) + Be(1) + Be(), "(reserved for FORTRAN)"},
+      {Bb3("m") + f + Atn(0x20, 0, 12) + Be(1) + Be(), "(Based variable)"},
+      {BbHead(7, "m") + Be(), "\nUnrecognized block type 7 at "},
+      {Bb3("m") + Bb1("x") + Be() + Be(), "\nBlock Type 3: not allowed block type(1) nested inside"},
+      {Bb3("m") + B(0xE5) + Be(), "\nBlock type 3, Bad object file, file position"},
+      {Bb1("m") + B(0xE5), "\nBlock type 1, file position"},
+      {Bb2() + B(0xE5), "Block type 2 is never ended, file position"},
+      // A producer's parameter count of 1 with no parameter behind it.
+      {Bb3("m") + f + Num(1) + B(0xE5), "\nBlock type 4, file position"},
+      {Bb3("m") + f + Bb4("g", 0, 0) + Be(), "\nBlock Type 4: not allowed block type(4)"},
+      {Bb3("m") + Nn(0x20, "s") + Atn(0x20, 0, 3) + B(0xE5), "Bad ASN record head pair at "},
+      {Bb3("m") + f + ClassRecord({Value('Q')}) + Be(1) + Be(), "unknown record-code for c++ record(category 80)"},
+      {Bb3("m") + f + ClassRecord({Value('T'), Value('k'), NameItem("C")}) + Be(1) + Be(),
        "unknown type class for c++ record"},
-      {Bb(3, "m") + Function(4, "f", 0, 0, 0) + ClassRecord({Value('T'), Value('h'), NameItem("C"), Value('#')}) + Be({1}) + Be(),
+      {Bb3("m") + f + ClassRecord({Value('T'), Value('h'), NameItem("C"), Value('#')}) + Be(1) + Be(),
        "record id-code, file position"},
   };
   for (const Case& c : cases) {
@@ -312,20 +315,20 @@ TEST_F(EeeTest, RefusedAtnRecordsAndBlockErrors) {
     symbols::ResetSymbolDatabase();
   }
   Module m;
-  m.debug = Bb(3, "m") + Line(5, 0x100) + Be();
+  m.debug = Bb3("m") + Nn(0x20, "") + Line(0x20, 5, 0x100) + Be();
   Load(File({m}));
   EXPECT_NE(AllBoxes().find("Invalid ATN record attribute with block type 3 at "), std::string::npos);
 }
 
 TEST_F(EeeTest, DataAndExternalErrors) {
   Module ir;
-  ir.data = Asp(0, 0x100) + B(0xE3) + Num(1);
+  ir.data = Code(0x100, {}) + B(0xE3) + Num(1);
   EXPECT_EQ(Load(File({ir})), 6);
   Module lt;
-  lt.data = Asp(0, 0x100) + B(0xFA);
+  lt.data = Code(0x100, {}) + B(0xFA);
   EXPECT_EQ(Load(File({lt})), 6);
   Module ati;
-  ati.external = Public(1, "_x", 9, 0x10);
+  ati.external = Public(0x20, "_x", 9, 0x10);
   EXPECT_EQ(Load(File({ati})), 4);
   EXPECT_NE(AllBoxes().find("Bad ATI record at "), std::string::npos);
 }
@@ -340,30 +343,30 @@ TEST_F(EeeTest, DamagedFilesEndCleanly) {
   }
   // A name length of 0x80 or more, counts past the end, deep nesting.
   Module longName;
-  longName.debug = Bb(1, "m") + Nn(1, "") ;
+  longName.debug = Bb1("m") + Nn(0x20, "");
   longName.debug.back() = static_cast<char>(0x90);
   EXPECT_EQ(Load(File({longName})), 5);
   Module count;
-  count.data = Asp(0, 0) + B(0xED) + Num4(0x7FFFFFFF) + "abc";
+  count.data = Sb(1) + Asp(1, 0) + B(0xED) + Num4(0x7FFFFFFF) + "abc";
   EXPECT_EQ(Load(File({count})), 6);
   Module members;
-  members.debug = Bb(1, "m") + Ty(256, 'S', Nums({4}) + Num4(0x7FFFFFFF));
+  members.debug = Bb1("m") + Ty(256, 0, 'S', Num(4) + B(0x7F) + "ab");
   EXPECT_EQ(Load(File({members})), 5);
   Module deep;
-  deep.debug = Bb(3, "m") + Function(4, "f", 0, 0, 0);
-  for (int i = 0; i < 5000; ++i) deep.debug += Function(6, "", 0, 0, 0);
+  deep.debug = Bb3("m") + Bb4("f", 0, 0);
+  for (int i = 0; i < 5000; ++i) deep.debug += Block(0);
   EXPECT_EQ(Load(File({deep})), 5);
   EXPECT_NE(AllBoxes().find("not allowed block type(6) nested inside"), std::string::npos);
   Module chain;
-  chain.debug = Bb(1, "m");
-  for (uint32_t i = 0; i < 3000; ++i) chain.debug += Ty(256 + i, 'T', Num(257 + i));
-  chain.debug += Be() + Bb(3, "m") + Nn(1, "top") + Atn(1, 256, 3) + Asn(1, 0) + Be();
+  chain.debug = Bb1("m");
+  for (uint32_t i = 0; i < 3000; ++i) chain.debug += Ty(256 + i, 0, 'T', Num(257 + i));
+  chain.debug += Be() + Bb3("m") + Static(0x20, "top", 256, 0) + Be();
   EXPECT_EQ(Load(File({chain})), 0);
   symbols::ElementHandle top = symbols::FindSymbolByName(0, "top");
   ASSERT_NE(top, 0u);
   EXPECT_EQ(symbols::GetTypeClass(symbols::GetSymbolType(top)), 7);
   Module repeat;
-  repeat.data = Asp(0, 0) + Re(0xFFFFFFFF) + Ld({1, 2});
+  repeat.data = Code(0, {}) + Re(0xFFFFFFFF) + Ld({1, 2});
   Load(File({repeat}));  // ends at the end of the address space or at a write error
   // A part offset past the end and a bad module head.
   std::string file = File({ProgramModule()});
@@ -394,11 +397,13 @@ TEST_F(EeeTest, VerboseTraceInDebugMode) {
 
 TEST_F(EeeTest, AssemblerModulesAndGlobalVariables) {
   Module m;
-  const std::string head = Id("start.s") + Nums({1, 2});
-  m.debug = Bb(10, "start") + head + Nn(1, "_stack") + Atn(1, 6, 8) + Asn(1, 0x7F0) +
-            Bb(11, "code") + Nums({1, 0}) + Be({4}) + Be({8}) +
-            Bb(10, "start") + head + Nn(2, "limit") + Atn(2, 4, 5) + Be({0}) +
-            Bb(3, "c") + Nn(3, "_stack") + Atn(3, 6, 5) + Be();
+  // An assembler module as the notes show it (object file, tool 209, version, date) with a
+  // section block, assembler statics (ATN 19 with their ASN) and a constant (ATN 16).
+  const std::string head = Bb10("start", "", 209, "1.00", {1995, 6, 1, 12, 0, 0});
+  m.debug = head + Global(0x20, "_stack", kLong, 0x7F0) + Nn(0x21, "L1") + Atn(0x21, 0, 19, {1}) + Asn(0x21, 0x1234) +
+            Nn(0x22, "K") + Atn(0x22, 0, 16, {3}) + Asn(0x22, 3) + Bb11(1, 1, 0x1100) + B(0x90) + Num(7) + Be(0x120) +
+            Be() + head + Nn(0x23, "limit") + Atn(0x23, kShort, 5) + Be() + Bb3("c") + Nn(0x24, "_stack") +
+            Atn(0x24, kLong, 5) + Be();
   ASSERT_EQ(Load(File({m})), 0) << AllBoxes();
   EXPECT_EQ(AllBoxes(), "");
   EXPECT_EQ(symbols::GetModuleCount(), 3u);  // "start" once, "_Global", "c"

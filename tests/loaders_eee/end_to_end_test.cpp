@@ -40,11 +40,11 @@ TEST_F(EeeEndToEndTest, LoadRunToFunctionAndFindItsLine) {
     code.push_back(0x27);
     code.push_back(0x4C);
   }
-  m.data = Asp(0, 0) + Ld(vector) + Asp(0, 0x200) + Ld(code) + Asg();
-  m.external = Public(1, "_main", 0, 0x210);
-  m.debug = Bb(1, "demo") + Nn(1, "pair") + Struct(256, 'S', 4, {{4, "lo", 0}, {4, "hi", 2}}) + Be() +
-            Bb(3, "demo") + Function(4, "main", 4, 0x210, 0) + Auto(2, "pr", 256, 0xFFFC) + Be({0x23F}) + Be() +
-            Bb(5, "demo.c") + Line(7, 0x200) + Line(12, 0x210) + Line(13, 0x214) + Be();
+  m.data = Code(0, vector) + Code(0x200, code) + Asg();
+  m.external = Public(0x20, "_main", kCode, 0x210);
+  m.debug = Bb1("demo") + NamedTy(256, 0x20, "pair", 'S', Members(4, {{"lo", kShort, 0}, {"hi", kShort, 2}})) + Be() +
+            Bb3("demo") + Bb4("main", kShort, 0x210) + Auto(0x21, "pr", 256, -4) + Be(0x23F) + Be() +
+            Bb5("demo.c") + Nn(0x22, "") + Line(0x22, 7, 0x200) + Line(0x22, 12, 0x210) + Line(0x22, 13, 0x214) + Be();
   std::string content = File({m});
   ASSERT_EQ(static_cast<uint8_t>(content[0]), 0xE0);
   const std::string path = Write("demo.abs", content);

@@ -17,19 +17,23 @@ using namespace eeewriter;
 std::string Fixture() {
   Module m;
   m.name = "mut";
-  m.data = Asp(0, 0x1000) + Re(2) + Ld({1, 2, 3, 4, 5, 6, 7, 8}) + Asg();
-  m.section = St(0, "ASP", "code") + Ass(0, 16);
-  m.external = Public(1, "_main", 0, 0x1000) + Public(2, "mut.g", 15, 0x1008);
-  m.debug = Bb(1, "mut") + Nn(1, "B") + Struct(256, 'S', 2, {{4, "b", 0}}) + Nn(2, "D") +
-            Struct(257, 'S', 6, {{256, "base", 0}, {258, "bits", 16}}) + Ty(258, 'g', Nums({4, 3})) +
-            Nn(3, "E") + Enum(259, 2, {"a", "b"}) + Ty(260, 'A', Nums({257, 0, 3})) + Ty(261, 'T', Num(260)) +
-            Ty(262, 'P', Num(257)) + Be() + Bb(3, "mut") + Nn(7, "gv") + Atn(7, 261, 3) + Asn(7, 0x2000) +
-            Function(4, "main", 4, 0x1000, 1) + Nn(4, "arg") + Atn(4, 262, 1, {4}) + Auto(5, "d", 257, 0xFFF0) +
+  m.data = Sb(1) + Asp(1, 0x1000) + Re(2) + Ld({1, 2, 3, 4, 5, 6, 7, 8}) + Asg();
+  m.section = St(1, "ASP", "code") + Ass(1, 16);
+  m.external = Public(0x20, "_main", kCode, 0x1000) + Public(0x21, "mut.g", kCode, 0x1008) + Public(0x22, "_gv", 0, 0x2000);
+  m.debug = Bb2() + NamedTy(300, 0x20, "G", 'R', Subrange(-3, 9, true, 1)) + Be() + Bb1("mut") +
+            NamedTy(256, 0x21, "B", 'S', Members(2, {{"b", kShort, 0}})) +
+            NamedTy(257, 0x22, "D", 'S', Members(6, {{"base", 256, 0}, {"bits", 258, 16}, {"r", 300, 5}})) +
+            Ty(258, 0, 'g', BitField(true, 3, kShort)) + NamedTy(259, 0x23, "E", 'N', Enumerators(2, {{"a", 0}, {"b", -1}})) +
+            Ty(260, 0, 'A', Nums({257, 0, 3})) + Ty(261, 0, 'T', Num(260)) + Ty(262, 0, 'P', Num(257)) +
+            NamedTy(263, 0x24, "main", 'x', Procedure(kShort, {262})) +
+            NamedTy(264, 0x25, "R", 'G', GMembers(2, {{"m", kUShort, 0, 4}, {"w", kUShort, 4, 12}})) + Be() + Bb3("mut") +
+            Global(0x26, "gv", 261, 0x2000) + Bb4("main", 263, 0x1000) + Auto(0x27, "arg", 262, 4) +
+            Auto(0x28, "d", 257, -16) +
             ClassRecord({Value('T'), Value('h'), NameItem("D"), Value('b'), Value(0), NameItem("B"), Value(0),
                          NameItem("B"), Value('m'), Value(0), NameItem("get"), NameItem("get__1DFv"), Value(0),
                          Value('s')}) +
-            Function(6, "", 0, 0x1004, 0) + Auto(6, "e", 259, 0xFFEE) + Be({0x1006}) + Be({0x1008}) + Be() +
-            Bb(5, "mut.c") + Line(1, 0x1000) + Line(2, 0x1004) + Be();
+            Block(0x1004) + Auto(0x29, "e", 259, -18) + Be(0x1006) + Be(0x1008) + Be() + Bb5("mut.c") + Nn(0x2A, "") +
+            Line(0x2A, 1, 0x1000) + Line(0x2A, 2, 0x1004) + Be();
   return File({m, m});
 }
 

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,12 @@ ctext "Source-level debugger for 68HC16 (CPU16) targets" 302 10 80 160 10
 ctext "Short" 303 10 94 160 20
 defpushbutton "OK" 1 128 8 44 14
 end
+dialog QtLayoutList 20 20 120 80
+caption "Inspect"
+listbox "" 304 4 4 112 60 vscroll hscroll notify usetabstops
+end
 )";
+constexpr int kListId = 304;
 
 BOOL ProjectDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
@@ -351,6 +357,33 @@ TEST_F(QtLayoutTest, SimpleComboShowsItsListAndStaticsStayOnOneLine) {
   ASSERT_NE(tall, nullptr);
   EXPECT_TRUE(tall->wordWrap());
   EXPECT_EQ(tall->font(), tall->parentWidget()->font());
+  DestroyWindow(dlg);
+  qt::ProcessQtEvents(50);
+}
+
+// A list box given a horizontal extent wider than itself shows its lines whole and scrolls
+// sideways to their ends (no "..." at the edge).
+TEST_F(QtLayoutTest, ListWithAHorizontalExtentScrollsSideways) {
+  CreateFrame(FrameMenu());
+  const HWND dlg = CreateDialogParam(0, "QtLayoutList", g->frame, ProjectDlgProc, 0);
+  ASSERT_NE(dlg, 0u);
+  ShowWindow(dlg, SW_SHOW);
+  const HWND box = GetDlgItem(dlg, kListId);
+  const std::string wide = "struct a_structure_type_with_a_rather_long_name_indeed 2000(size 4) ";
+  SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("short"));
+  SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessage(box, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(wide.size() * 7 + 7), 0);
+  qt::ProcessQtEvents(100);
+  auto* list = qobject_cast<QListWidget*>(qt::WidgetOfWindow(box));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+  EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(list->visualItemRect(list->item(1)).width(), list->viewport()->width());
+  const std::string shot = TmpDir() + "/list-sideways.png";
+  ASSERT_TRUE(qt::SaveScreenshot(shot));
+  list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+  qt::ProcessQtEvents(60);
+  ASSERT_TRUE(qt::SaveScreenshot(TmpDir() + "/list-sideways-end.png"));
   DestroyWindow(dlg);
   qt::ProcessQtEvents(50);
 }

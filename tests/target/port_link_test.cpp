@@ -177,24 +177,28 @@ TEST_F(BoardTest, ShifterStuckSetsTheFlagAndResyncStillReturns) {
   EXPECT_EQ(target::GetLinkError(), 0);
 }
 
-TEST(Delay, CalibrationClampsAndDelaysLastUnderBothClocks) {
+TEST(Delay, DelaysAreBusTimeOnTheSimulatedBusUnderBothClocks) {
   platform::ResetClock(true);
   target::ResetPortLink();
-  target::CalibrateDelay();  // the virtual tick never moves: the count lands on the clamp
-  EXPECT_EQ(target::PortLink().loopsPerMs, 10000u);
+  target::CalibrateDelay();  // one status read is one 1 us port access of bus time
+  EXPECT_EQ(target::PortLink().loopsPerMs, 1000u);
   const uint64_t before = platform::ClockNanos();
   target::DelayMs(0);
   EXPECT_EQ(platform::ClockNanos(), before);
   target::DelayMs(20);
   EXPECT_EQ(platform::ClockNanos() - before, 20000000u);
+  EXPECT_EQ(platform::BusNanos(), platform::ClockNanos());
 
+  // On wall time the board's 1.1 s wait is the bus's own time: it has passed for the board,
+  // not for the host.
   platform::ResetClock(false);
   target::CalibrateDelay();
-  EXPECT_GE(target::PortLink().loopsPerMs, 10u);
-  EXPECT_LE(target::PortLink().loopsPerMs, 10000u);
-  const auto start = std::chrono::steady_clock::now();
-  target::DelayMs(3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3));
+  EXPECT_EQ(target::PortLink().loopsPerMs, 1000u);
+  const uint64_t bus = platform::BusNanos();
+  const uint64_t wall = platform::ClockNanos();
+  target::DelayMs(1100);
+  EXPECT_GE(platform::BusNanos() - bus, 1100000000u);
+  EXPECT_LT(platform::ClockNanos() - wall, 1100000000u);
   platform::ResetClock(true);
 }
 
