@@ -234,6 +234,29 @@ TEST(TraceRecording, WrapBitsFoldTheAddressSpace) {
   EXPECT_EQ(lines[0].address, 0x00010u);  // recorded at 0x80010
 }
 
+// Upper address lines: the filter cares for A19 = 1, so only cycles in the upper half of
+// the CPU's space pass (the CPU16 drives A23-A20 like A19), and addresses are shown whole.
+TEST(TraceRecording, UpperAddressLinesQualify) {
+  Rig rig;
+  rig.Put(0x2000, {0x17, 0xF5, 0x00, 0x10, 0x27, 0xFA, 0x17, 0xF5, 0x00, 0x20, 0x37, 0xA6});
+  // With EK = 8: LDAB $0010 reads 80010 (B = 0), TBEK makes EK 0, LDAB $0020 reads 00020.
+  rig.cpu.r.ek = 8;
+  rig.mem[0x80010] = 0x00;
+  sim::CpuSetPc(rig.cpu, 0x2000);
+  ASSERT_EQ(trace::initTraceBoard(0x208, 0), 0);
+  Events e;
+  e.e[3].upperCare = 0x08;
+  e.e[3].upperValue = 0x08;
+  ASSERT_EQ(trace::startTrace(e.e, {}), 0);
+  EXPECT_EQ(trace::TraceDriver().pagesUsed, 2u);  // the shared page and its copy
+  sim::CpuRun(rig.cpu, 200);
+  trace::stopTrace();
+  std::vector<Line> lines = Lines(false);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].address, 0xF80010u);
+  EXPECT_EQ(lines[0].kind, 1);
+}
+
 TEST(TraceImage, LimitAndRoundTrip) {
   Rig rig;
   ASSERT_EQ(trace::initTraceBoard(0x208, 0), 0);
