@@ -1,9 +1,9 @@
 // The trace window (class "Trace"): the header row and one line per shown frame from the
 // frame formatter, the cursor line, the caption with the recording's state, the view
 // options of its local menu, the trigger point, going to a frame (command 656), the
-// clipboard copy, and the saved image shown instead of the board. Deliberately left out:
-// the dialogs of "Go to frame", "Search address" and "Save trace as text" (their logic is
-// in trace_lines.cpp and behind the console's trace commands).
+// clipboard copy, and the saved image shown instead of the board. The dialogs it opens are
+// in trace_window_dialogs.cpp. Deliberately left out: moving the program and source
+// windows with the cursor (view bit 5 is kept but does nothing yet).
 #include "trace/trace_window.h"
 
 #include <string>
@@ -211,6 +211,25 @@ LRESULT OnCommand(HWND window, TraceWindowState& st, WPARAM wParam, LPARAM lPara
                         unsigned(kTraceImageFrameLimit - 1));
       return 0;
     }
+    case 577:
+    case 761:
+      TraceGoToFrame(window);
+      return 0;
+    case 576:
+    case 640:
+      TraceSearch(window, st.head.top + (st.cursorLine > 0 ? st.cursorLine : 0), 0);
+      return 0;
+    case 513:
+    case 769:
+      TraceSearch(window, st.head.top + (st.cursorLine > 0 ? st.cursorLine : 0), 1);
+      return 0;
+    case 514:
+    case 765:
+      TraceSearch(window, st.head.top + (st.cursorLine > 0 ? st.cursorLine : 0), -1);
+      return 0;
+    case 582:
+      TraceSaveText(window, st.options);
+      return 0;
     case 581:
     case 764:
       st.head.top = 0;

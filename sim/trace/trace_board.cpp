@@ -163,9 +163,10 @@ uint8_t AdmittingCodes(const BusCycle& c, bool opcodeMode) {
   }
   f[8] = uint8_t(c.data);
   f[9] = uint8_t(c.data >> 8);
-  // Size code in bits 7-6; bit 2 data cycle, bit 1 read, bit 0 a fetch that starts nothing.
+  // Size code in bits 7-6; bit 2 data cycle, bit 1 read (a fetch is a read too), bit 0 a
+  // fetch that starts nothing.
   f[10] = uint8_t((c.size & 3) << 6 |
-                  (c.program ? (c.start ? 0 : 0x01) : (c.write ? 0x04 : 0x06)));
+                  (c.program ? (c.start ? 0x02 : 0x03) : (c.write ? 0x04 : 0x06)));
   f[11] = b.signals[1];
   f[12] = b.signals[0];
   b.frameCounter = (b.frameCounter + 1) & 0xFFFFFF;

@@ -2,6 +2,7 @@
 // F10 starts recording, Go runs a program, the stop shows the corrected lines; raw mode and
 // the timestamp column through the window's commands; the caption; the setup dialog's OK
 // refusing a repeat count of 0 and saving 65536 as typed.
+#include <cstdio>
 #include <functional>
 
 #include "platform/clock.h"
@@ -87,6 +88,60 @@ TEST_F(TraceWindowTest, SetupDialogChecksTheRepeatCount) {
   EXPECT_NE(boxes[0].find("Invalid Loop Count!"), std::string::npos);
   EXPECT_EQ(shell::ReadIniSettingText("Trace", "Trig count", ""), "65536");
   EXPECT_EQ(trace::TraceSetup().trigCount, 65536u);
+}
+
+TEST_F(TraceWindowTest, SearchGoToFrameAndSaveAsText) {
+  platform::HWND w = Open("Trace", 420, 200);
+  platform::SendMessage(Frame(), platform::WM_COMMAND, 672, 0);
+  ASSERT_EQ(run::Go(), 0);
+  platform::RunFor(300);
+  ASSERT_FALSE(trace::TracingActive());
+  int32_t found = 0;
+  ASSERT_EQ(trace::TraceSearchFrames(0, 0, 0x404, 0, &found), 1);  // the fetch of STD
+  EXPECT_EQ(found, -6);
+  EXPECT_EQ(trace::TraceSearchFrames(-8, 1, 0x3000, 2, &found), 1);
+  EXPECT_EQ(found, -3);
+  EXPECT_EQ(trace::TraceSearchFrames(found, 2, 0x3000, 1, &found), 0);  // no read of 3000
+  // Through the dialog: from the beginning, a write at 3000; the window goes there.
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2453, "3000");
+    platform::CheckRadioButton(d, 2464, 2467, 2466);
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  platform::SendMessage(w, platform::WM_COMMAND, 576, 0);
+  EXPECT_EQ(Row(w, 1).substr(0, 19), "      -3,     3000:");
+  // Again forward: nothing more, said with a beep and a box.
+  platform::headless::TakeLog();
+  platform::SendMessage(w, platform::WM_COMMAND, 513, 0);
+  std::vector<std::string> boxes = platform::headless::TakeLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "[Search address.] No match found for address 3000");
+  // Go to frame: "12x" is refused, "-6" goes there.
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2471, "12x");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2471, "-6");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  platform::SendMessage(w, platform::WM_COMMAND, 577, 0);
+  boxes = platform::headless::TakeLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("Frame number out of range!"), std::string::npos);
+  EXPECT_EQ(Row(w, 1).substr(0, 19), "      -6,      400:");
+  // Save as text: the whole range, reported.
+  const std::string path = testing::TempDir() + "trace_window_save.txt";
+  std::remove(path.c_str());
+  Step([path](platform::HWND d) {
+    platform::SetDlgItemText(d, 2475, path.c_str());
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  platform::SendMessage(w, platform::WM_COMMAND, 582, 0);
+  boxes = platform::headless::TakeLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "[Trace save] 5 lines saved between frame -8 and 0.\n(Corrected mode)");
+  std::remove(path.c_str());
 }
 
 }  // namespace
