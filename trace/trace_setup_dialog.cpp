@@ -1,8 +1,8 @@
 // The "TraceSetup" dialog (TRACESETUPDLGPROC): the board switch and port, the measured
 // memory sizes, the address lines, filter and data mode, counts and clock, the break and
 // extended-recording boxes, the event/list selector with the list of the selected event,
-// deleting lines and resetting tables, and OK with the checks in their order. Left out:
-// the address-range, data-range and jumper dialogs (New and Edit say so).
+// new and edited lines through the range dialogs, deleting lines and resetting tables, and
+// OK with the checks in their order. Left out: the jumpers dialog.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +13,7 @@
 #include "shell/help.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "trace/trace_range_dialogs.h"
 #include "trace/trace_setup.h"
 
 namespace trace {
@@ -104,6 +105,24 @@ void DeleteLine(HWND dialog) {
   lines.erase(lines.begin() + sel);
   saveTraceEventList(g_dialog.list);
   ShowList(dialog);
+}
+
+// New (or Edit of the selected line) through the range dialog of the list.
+void EditLine(HWND dialog, bool edit) {
+  RangeDialogRequest request;
+  request.list = g_dialog.list;
+  if (edit) {
+    const int sel = int(SendDlgItemMessage(dialog, kList, LB_GETCURSEL, 0, 0));
+    if (sel < 0 && !ListLines(g_dialog.list).empty()) {
+      MessageBox(dialog, "Please, select an item in the listbox.", "Nothing selected!", MB_OK);
+      return;
+    }
+    request.editIndex = sel;
+  }
+  if (OpenRangeDialog(dialog, request) != IDOK) return;
+  saveTraceEventList(g_dialog.list);
+  ShowList(dialog);
+  SendDlgItemMessage(dialog, kList, LB_SETCURSEL, WPARAM(request.resultIndex), 0);
 }
 
 void ResetEvent(int e) {
@@ -231,7 +250,10 @@ BOOL TRACESETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case 2401:
         case 2402:
-          shell::NotImplemented(dialog);
+          EditLine(dialog, id == 2401);
+          return TRUE;
+        case kList:
+          if (HIWORD(wParam) == LBN_DBLCLK) EditLine(dialog, true);
           return TRUE;
         case 2403:
           DeleteLine(dialog);

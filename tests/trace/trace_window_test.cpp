@@ -13,6 +13,7 @@
 #include "shell/subsystem_hooks.h"
 #include "sim/trace/trace_board.h"
 #include "tests/views/views_fixture.h"
+#include "trace/trace_range_dialogs.h"
 #include "trace/trace_setup.h"
 #include "trace/trace_window.h"
 
@@ -142,6 +143,68 @@ TEST_F(TraceWindowTest, SearchGoToFrameAndSaveAsText) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "[Trace save] 5 lines saved between frame -8 and 0.\n(Corrected mode)");
   std::remove(path.c_str());
+}
+
+TEST_F(TraceWindowTest, RangeDialogsCheckTheirFields) {
+  trace::TraceSetup().wrapBits = 5;
+  trace::RangeDialogRequest r;
+  r.list = 0;
+  std::vector<bool> enabled;
+  Step([&enabled](platform::HWND d) {
+    enabled.push_back(platform::IsWindowEnabled(platform::GetDlgItem(d, 2446)) != 0);
+    // Three upper lines: refused.
+    platform::CheckRadioButton(d, 2445, 2447, 2446);
+    platform::CheckRadioButton(d, 2448, 2450, 2450);
+    platform::CheckRadioButton(d, 2451, 2453, 2452);
+    platform::SetDlgItemText(d, 2412, "1000");
+    platform::SetDlgItemText(d, 2413, "1FFF");
+    platform::CheckRadioButton(d, 2414, 2417, 2416);
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  Step([](platform::HWND d) {
+    platform::CheckRadioButton(d, 2451, 2453, 2451);  // back to two lines
+    platform::SetDlgItemText(d, 2413, "FFF");          // below the start
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2413, "1FFF");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  EXPECT_EQ(trace::OpenRangeDialog(Frame(), r), 1);
+  std::vector<std::string> boxes = platform::headless::TakeLog();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Only 2 address bits may be active!"), std::string::npos);
+  EXPECT_NE(boxes[1].find("'Stop' value less than 'start' value!"), std::string::npos);
+  ASSERT_EQ(trace::TraceSetup().events[0].addressLines.size(), 1u);
+  EXPECT_EQ(trace::TraceSetup().events[0].addressLines[0], "      opcode: 1000   1FFF\t  (1000-1FFF)");
+  EXPECT_EQ(trace::TraceSetup().events[0].upperCare, 0xC0);
+  EXPECT_EQ(trace::TraceSetup().events[0].upperValue, 0x80);
+  EXPECT_EQ(enabled, std::vector<bool>{true});
+  // With wrap bits 0 no upper line can be chosen.
+  trace::TraceSetup().wrapBits = 0;
+  Step([&enabled](platform::HWND d) {
+    for (int id = 2445; id <= 2459; id++) enabled.push_back(platform::IsWindowEnabled(platform::GetDlgItem(d, id)) != 0);
+    platform::SendMessage(d, platform::WM_COMMAND, 2, 0);
+  });
+  enabled.clear();
+  trace::OpenRangeDialog(Frame(), r);
+  EXPECT_EQ(enabled, std::vector<bool>(15, false));
+  // The data dialog widens a mask that does not cover the high value.
+  r.list = 1;
+  Step([](platform::HWND d) {
+    platform::SetDlgItemText(d, 2478, "00FF");
+    platform::SetDlgItemText(d, 2476, "10");
+    platform::SetDlgItemText(d, 2477, "1234");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  Step([](platform::HWND d) { platform::SendMessage(d, platform::WM_COMMAND, 1, 0); });
+  platform::headless::TakeLog();
+  EXPECT_EQ(trace::OpenRangeDialog(Frame(), r), 1);
+  boxes = platform::headless::TakeLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0], "[Warning] The mask will be adjusted to cover the entire range.");
+  EXPECT_EQ(trace::TraceSetup().events[0].dataMask, 0x12FF);
+  EXPECT_EQ(trace::TraceSetup().events[0].dataLines.back(), "     include: 10   1234");
 }
 
 }  // namespace
