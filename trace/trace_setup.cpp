@@ -12,6 +12,8 @@
 #include "expr/expr.h"
 #include "platform/portbus.h"
 #include "run/run_hooks.h"
+#include "platform/win.h"
+#include "shell/frame.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/subsystem_hooks.h"
@@ -262,8 +264,18 @@ void toggleTracing() {
 void PollTracing() {
   if (!TracingActive()) return;
   if (traceStatus().finished) {
-    stopTracing();
     g_setup.done = true;
+    stopTracing();
+    return;
+  }
+  // The trace windows' captions follow the recording (each rewrites only on a change).
+  if (platform::HWND client = shell::Frame().mdiClient) {
+    for (platform::HWND w = platform::GetWindow(client, platform::GW_CHILD); w != 0;
+         w = platform::GetWindow(w, platform::GW_HWNDNEXT)) {
+      char cls[32] = {};
+      platform::GetClassName(w, cls, sizeof cls);
+      if (std::strcmp(cls, "Trace") == 0) platform::SendMessage(w, platform::WM_COMMAND, 652, 0);
+    }
   }
 }
 

@@ -1,11 +1,14 @@
 // The trace window (class "Trace"): the header row and one line per shown frame from the
 // frame formatter, the cursor line, the caption with the recording's state, the view
 // options of its local menu, the trigger point, going to a frame (command 656), the
-// clipboard copy, and the saved image shown instead of the board. The dialogs it opens are
-// in trace_window_dialogs.cpp. Deliberately left out: moving the program and source
-// windows with the cursor (view bit 5 is kept but does nothing yet).
+// clipboard copy, the saved image shown instead of the board, the view byte kept with the
+// window layout, and the program and source windows moved with the cursor (at paint time,
+// as the cursor line is drawn). The dialogs it opens are in trace_window_dialogs.cpp.
 #include "trace/trace_window.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/globalmem.h"
@@ -105,6 +108,18 @@ std::vector<std::pair<int32_t, std::string>> WindowLines(const TraceWindowState&
   return lines;
 }
 
+// Moves the program windows (656) and the source windows (668) to an address.
+void SyncViews(uint32_t address) {
+  HWND client = shell::Frame().mdiClient;
+  if (client == 0) return;
+  for (HWND w = GetWindow(client, GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassName(w, cls, sizeof cls);
+    if (std::strcmp(cls, "Program") == 0) PostMessage(w, WM_COMMAND, 656, LPARAM(address));
+    if (std::strcmp(cls, "Source") == 0) PostMessage(w, WM_COMMAND, 668, LPARAM(address));
+  }
+}
+
 bool Showable(const TraceWindowState& st) {
   if (st.options & kViewImage) return TraceDriver().image != nullptr;
   return TraceSetup().boardReady && !TraceDriver().recording;
@@ -147,6 +162,10 @@ void Paint(HWND window, TraceWindowState& st) {
         break;
       }
     }
+  }
+  if ((st.options & kViewSync) && shell::GetActiveChild() == window && st.cursorLine < int(shown.size())) {
+    const FrameClass c = classifyFrame(shown[size_t(st.cursorLine)].first, !(st.options & kViewRaw));
+    if (c.kind == 4) SyncViews(frameAddress(c.shown));
   }
   for (int i = 0; i + 1 < lines; ++i) {
     std::string line = i < int(shown.size()) ? shown[size_t(i)].second : std::string();
@@ -191,9 +210,28 @@ void ToggleImage(HWND window, TraceWindowState& st) {
   shell::InvalidateView(window);
 }
 
+// The view-option byte goes with the window layout as its "fmt" expression ("%X").
+void SaveOptions(HWND window, const TraceWindowState& st) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%X", st.options);
+  shell::SetWindowExpression(window, shell::kExprFmt, text);
+}
+
 LRESULT OnCommand(HWND window, TraceWindowState& st, WPARAM wParam, LPARAM lParam) {
   const unsigned id = CommandId(wParam);
   switch (id) {
+    case 667: {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      if (text == nullptr) return 0;
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(text, &end, 16);
+      if (end == text || *end != '\0' || v > 0xFF) return 0;
+      // The image is shown again only by the user's own choice.
+      st.options = uint8_t(v & ~kViewImage);
+      SaveOptions(window, st);
+      shell::InvalidateView(window);
+      return 1;
+    }
     case 571: st.options ^= kViewRaw; break;
     case 579: st.options ^= kViewMisc; break;
     case 578: st.options ^= kViewStamp; break;
@@ -202,6 +240,7 @@ LRESULT OnCommand(HWND window, TraceWindowState& st, WPARAM wParam, LPARAM lPara
     case 570: st.options ^= kViewSync; break;
     case 568:
       ToggleImage(window, st);
+      SaveOptions(window, st);
       ShowChecks(st);
       return 0;
     case 567: {
@@ -262,6 +301,7 @@ LRESULT OnCommand(HWND window, TraceWindowState& st, WPARAM wParam, LPARAM lPara
     default:
       return 0;
   }
+  SaveOptions(window, st);
   ShowChecks(st);
   shell::InvalidateView(window);
   return 0;

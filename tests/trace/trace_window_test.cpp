@@ -207,4 +207,31 @@ TEST_F(TraceWindowTest, RangeDialogsCheckTheirFields) {
   EXPECT_EQ(trace::TraceSetup().events[0].dataLines.back(), "     include: 10   1234");
 }
 
+// The view byte goes with the window layout ("fmt", "%X") and comes back through 667; a
+// recording that finishes by itself is stopped by the polling tick and called done.
+TEST_F(TraceWindowTest, ViewByteInTheLayoutAndADoneRecording) {
+  platform::HWND w = Open("Trace", 420, 200);
+  platform::SendMessage(w, platform::WM_COMMAND, 571, 0);
+  platform::SendMessage(w, platform::WM_COMMAND, 578, 0);
+  char text[16] = {};
+  shell::GetWindowExpression(w, shell::kExprFmt, text, sizeof text);
+  EXPECT_STREQ(text, "5");
+  platform::HWND other = Open("Trace", 420, 200);
+  EXPECT_EQ(platform::SendMessage(other, platform::WM_COMMAND, 667, reinterpret_cast<platform::LPARAM>("46")), 1);
+  EXPECT_EQ(StateOf<trace::TraceWindowState>(other).options, 0x06);  // the image bit is not taken
+  // The filter takes only the data page and 2 samples after the trigger on the STD.
+  trace::TraceSetup().events[2].active = true;
+  trace::TraceSetup().events[2].addressLines = {trace::FormatListLine(1, "3000", "3001", true, false, 0x3000, 0x3001)};
+  trace::TraceSetup().stopDelay = 2;
+  trace::TraceSetup().setupChanged = true;
+  PutRam(0x0408, {0xB0, 0xF6});  // BRA back to the STD at 0404: it stores again and again
+  ASSERT_EQ(trace::startTracing(1), 1);
+  ASSERT_EQ(run::Go(), 0);
+  platform::RunFor(600);
+  EXPECT_FALSE(trace::TracingActive());
+  EXPECT_TRUE(trace::TraceSetup().done);
+  EXPECT_EQ(Caption(w).substr(0, 12), "Trace done: ");
+  run::BreakEmulation();
+}
+
 }  // namespace
