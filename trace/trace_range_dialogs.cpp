@@ -1,7 +1,8 @@
 // The range dialogs of the trace setup: "AddressRange" (start and end as address
 // expressions, the cycle kind, the full range, the upper address lines) and "TraceData"
 // (mask, low and high or a pattern, binary or hexadecimal entry), with every check and
-// message, adding or replacing one line of the event's list. Left out: the jumpers dialog.
+// message, adding or replacing one line of the event's list; and "TraceJumpers", the
+// board's eight jumpers with their descriptions.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/messages.h"
+#include "shell/settings.h"
 #include "trace/trace_range_dialogs.h"
 #include "trace/trace_setup.h"
 
@@ -304,6 +306,56 @@ BOOL DATARANGEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return FALSE;
   }
+}
+
+// Jumper n has its two radios at 2472 + 2n and the next; its description field is at
+// 2490 + n (the numbering 2473 + n would fall on the radios of jumpers 0-3).
+BOOL TRACESETUPJUMPERSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  TraceSetupState& s = TraceSetup();
+  switch (message) {
+    case WM_INITDIALOG:
+      for (int n = 0; n < 8; n++) {
+        CheckRadioButton(dialog, 2472 + 2 * n, 2473 + 2 * n, (s.jumpers >> n & 1) ? 2473 + 2 * n : 2472 + 2 * n);
+        SetDlgItemText(dialog, 2490 + n, s.jumperText[n].c_str());
+      }
+      return TRUE;
+    case WM_COMMAND:
+      switch (CommandId(wParam)) {
+        case IDOK: {
+          uint8_t mask = 0;
+          for (int n = 0; n < 8; n++) {
+            if (IsDlgButtonChecked(dialog, 2473 + 2 * n)) mask = uint8_t(mask | 1 << n);
+            const std::string text = Text(dialog, 2490 + n);
+            if (text != s.jumperText[n]) {
+              s.jumperText[n] = text;
+              shell::WriteIniSetting("Trace", ("JP" + std::to_string(n)).c_str(), text.c_str());
+            }
+          }
+          if (mask != s.jumpers) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%X", mask);
+            shell::WriteIniSetting("Trace", "Jumpers", buf);
+            s.jumpers = mask;
+          }
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        case 998:
+          shell::ShowHelp(dialog, 3595);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+int OpenJumpersDialog(HWND parent) {
+  return DialogBoxParam(shell::Frame().instance, "TraceJumpers", parent, TRACESETUPJUMPERSDLGPROC, 0);
 }
 
 int OpenRangeDialog(HWND parent, RangeDialogRequest& request) {

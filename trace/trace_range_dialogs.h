@@ -1,5 +1,5 @@
-// The setup dialog's range dialogs: "AddressRange" for an event's address list and
-// "TraceData" for its data list (see trace_range_dialogs.cpp).
+// The setup dialog's sub-dialogs: "AddressRange" for an event's address list, "TraceData"
+// for its data list and "TraceJumpers" (see trace_range_dialogs.cpp).
 #pragma once
 #include "platform/wintypes.h"
 
@@ -15,6 +15,10 @@ struct RangeDialogRequest {
 int OpenRangeDialog(platform::HWND parent, RangeDialogRequest& request);
 platform::BOOL ADDRESSRANGEDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
                                    platform::LPARAM lParam);
+// The jumpers dialog (IDOK when saved).
+int OpenJumpersDialog(platform::HWND parent);
+platform::BOOL TRACESETUPJUMPERSDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
+                                        platform::LPARAM lParam);
 platform::BOOL DATARANGEDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
                                 platform::LPARAM lParam);
 

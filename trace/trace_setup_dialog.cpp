@@ -2,7 +2,7 @@
 // memory sizes, the address lines, filter and data mode, counts and clock, the break and
 // extended-recording boxes, the event/list selector with the list of the selected event,
 // new and edited lines through the range dialogs, deleting lines and resetting tables, and
-// OK with the checks in their order. Left out: the jumpers dialog.
+// OK with the checks in their order; the jumpers dialog from its button.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -257,6 +257,9 @@ BOOL TRACESETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case 2403:
           DeleteLine(dialog);
+          return TRUE;
+        case 2499:
+          OpenJumpersDialog(dialog);
           return TRUE;
         case 2404:
           ResetEvent(g_dialog.list / 2);

@@ -234,4 +234,16 @@ TEST_F(TraceWindowTest, ViewByteInTheLayoutAndADoneRecording) {
   run::BreakEmulation();
 }
 
+TEST_F(TraceWindowTest, JumpersDialogSavesWhatChanged) {
+  Step([](platform::HWND d) {
+    platform::CheckRadioButton(d, 2472 + 2 * 3, 2473 + 2 * 3, 2473 + 2 * 3);  // JP3 on
+    platform::SetDlgItemText(d, 2490 + 1, "bus width");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  EXPECT_EQ(trace::OpenJumpersDialog(Frame()), 1);
+  EXPECT_EQ(shell::ReadIniSettingText("Trace", "Jumpers", ""), "8");
+  EXPECT_EQ(shell::ReadIniSettingText("Trace", "JP1", ""), "bus width");
+  EXPECT_EQ(shell::ReadIniSettingText("Trace", "JP2", "^"), "^");  // unchanged: not written
+}
+
 }  // namespace
