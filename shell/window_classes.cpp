@@ -15,6 +15,7 @@
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
 #include "trace/trace_window.h"
+#include "shell/command_window.h"
 #include "views/memory_window.h"
 #include "views/program_window.h"
 
@@ -39,6 +40,7 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Trace", trace::TRACEWNDPROC, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},
     {"Stack", StandInViewProc, 434, 68, 177, 65, 101, 7010},
+    {"Command", COMMANDWNDPROC, 0, 200, 540, 160, 101, 7011},
 };
 
 WindowClassState Defaults() {
