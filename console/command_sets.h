@@ -23,5 +23,6 @@ void RegisterHardwareCommands();
 void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
+void RegisterTraceCommands();
 
 }  // namespace console
