@@ -88,8 +88,15 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
+namespace {
+PostFilter g_postFilter = nullptr;
+}  // namespace
+
+void SetPostFilter(PostFilter filter) { g_postFilter = filter; }
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !Find(hwnd)) return FALSE;
+  if (g_postFilter && hwnd && g_postFilter(hwnd, msg, wParam, lParam)) return FALSE;
   MSG m;
   m.hwnd = hwnd;
   m.message = msg;

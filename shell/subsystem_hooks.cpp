@@ -50,7 +50,5 @@ int ResetChipAtStartup() { return target::ResetAtStartup(); }
 
 void LoadTraceSettings() {}
 
-LRESULT DdeConnectRequest(HWND, WPARAM, LPARAM) { return 0; }
-void ShutdownDdeServer() {}
 
 }  // namespace shell

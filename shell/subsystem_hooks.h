@@ -55,7 +55,10 @@ void StopPolling();
 platform::HWND CreateStatusRibbon(platform::HWND frame);
 int RibbonDialogMessage(void* msg);
 
-// DDE server: a connect request (frame message 992) and the shutdown at exit.
+// DDE server (dde/dde_hooks.cpp): its start with the frame (the status command and the
+// socket peers reach it through), a connect request (frame message 992) and the shutdown at
+// exit.
+void StartDdeService(platform::HWND frame);
 platform::LRESULT DdeConnectRequest(platform::HWND frame, platform::WPARAM wParam,
                                     platform::LPARAM lParam);
 void ShutdownDdeServer();

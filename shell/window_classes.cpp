@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "dde/dde_server.h"
 #include "platform/win.h"
 #include "registers/register_window.h"
 #include "shell/frame.h"
@@ -27,7 +28,7 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
     {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
-    {"ServerDDE", StandInViewProc, 415, 2, 105, 192, 0, 7003},
+    {"ServerDDE", dde::DDEWNDPROC, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
     {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},

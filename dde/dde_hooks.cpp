@@ -1,0 +1,72 @@
+// Where the DDE server meets the shell: its start with the frame (the "DDE Status" command
+// and the socket the peers connect to), the frame's connect request (message 992) and the
+// shutdown when the frame is destroyed.
+//
+// An interactive run listens at the default socket in the user's private runtime directory;
+// a batch run only when KORB16_DDE_SOCKET names a socket (which any run may use to choose
+// its own), so parallel batch runs never contend for the default one.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dde/dde_server.h"
+#include "platform/dde_transport.h"
+#include "platform/local_socket.h"
+#include "shell/frame_commands.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/subsystem_hooks.h"
+
+namespace dde {
+
+bool StartDdeServer(const std::string& requested) {
+  std::string path = requested;
+  if (path.empty()) {
+    const std::string dir = shell::InstanceDirectory();
+    if (dir.empty()) {
+      std::fprintf(stderr, "korb16: no private runtime directory; the DDE server does not listen\n");
+      return false;
+    }
+    path = platform::DdeSocketPath(dir);
+  }
+  // A live server already answers there: leave it alone.
+  const int probe = platform::ConnectLocalSocket(path);
+  if (probe >= 0) {
+    close(probe);
+    std::fprintf(stderr, "korb16: %s is in use; the DDE server does not listen\n", path.c_str());
+    return false;
+  }
+  if (!platform::StartDdeTransport(path)) {
+    std::fprintf(stderr, "korb16: cannot listen at %s; the DDE server does not listen\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dde
+
+namespace shell {
+
+void StartDdeService(platform::HWND) {
+  SetFrameCommand(542, [](platform::HWND frame, platform::WPARAM, platform::LPARAM) {
+    dde::OpenDdeStatusDialog(frame);
+    return true;
+  });
+  const char* env = std::getenv("KORB16_DDE_SOCKET");
+  if (env && *env) {
+    dde::StartDdeServer(env);
+  } else if (!Startup().batch) {
+    dde::StartDdeServer("");
+  }
+}
+
+platform::LRESULT DdeConnectRequest(platform::HWND, platform::WPARAM wParam, platform::LPARAM lParam) {
+  const auto packed = static_cast<uintptr_t>(lParam);
+  return dde::acceptConversation(static_cast<platform::HWND>(wParam), platform::LOWORD(packed),
+                                 platform::HIWORD(packed));
+}
+
+void ShutdownDdeServer() { dde::shutdownDde(); }
+
+}  // namespace shell
