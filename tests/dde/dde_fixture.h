@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +47,7 @@ class SocketClient {
     char buffer[65536];
     for (;;) {
       ssize_t n = fd_ >= 0 ? recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
-      if (n == 0) closed_ = true;
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
       if (n <= 0) break;
       in_.append(buffer, static_cast<size_t>(n));
     }
