@@ -16,6 +16,7 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterHardwareCommands();
+  RegisterDdeCommands();
 }
 
 }  // namespace console

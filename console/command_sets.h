@@ -18,5 +18,6 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterHardwareCommands();
+void RegisterDdeCommands();
 
 }  // namespace console

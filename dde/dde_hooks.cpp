@@ -20,6 +20,14 @@
 
 namespace dde {
 
+namespace {
+// A batch run ends without destroying its frame: the socket file goes at exit all the same.
+char g_socketFile[108];
+void RemoveSocketFile() {
+  if (g_socketFile[0] && platform::DdeTransport().listenFd >= 0) unlink(g_socketFile);
+}
+}  // namespace
+
 bool StartDdeServer(const std::string& requested) {
   std::string path = requested;
   if (path.empty()) {
@@ -41,6 +49,10 @@ bool StartDdeServer(const std::string& requested) {
     std::fprintf(stderr, "korb16: cannot listen at %s; the DDE server does not listen\n", path.c_str());
     return false;
   }
+  static bool registered = false;
+  if (!registered) std::atexit(RemoveSocketFile);
+  registered = true;
+  std::snprintf(g_socketFile, sizeof g_socketFile, "%s", path.c_str());
   return true;
 }
 
