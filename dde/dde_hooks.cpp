@@ -31,7 +31,9 @@ void RemoveSocketFile() {
 bool StartDdeServer(const std::string& requested) {
   std::string path = requested;
   if (path.empty()) {
-    const std::string dir = shell::InstanceDirectory();
+    // Beside the single-instance socket when this run holds it, else in the runtime directory.
+    const std::string held = shell::SingleInstance().directory;
+    const std::string dir = held.empty() ? shell::InstanceDirectory() : held;
     if (dir.empty()) {
       std::fprintf(stderr, "korb16: no private runtime directory; the DDE server does not listen\n");
       return false;
@@ -71,6 +73,11 @@ void StartDdeService(platform::HWND) {
   } else if (!Startup().batch) {
     dde::StartDdeServer("");
   }
+}
+
+void ResetDdeService() {
+  dde::ResetDde();
+  platform::ResetDdeTransport();
 }
 
 platform::LRESULT DdeConnectRequest(platform::HWND, platform::WPARAM wParam, platform::LPARAM lParam) {

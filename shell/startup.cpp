@@ -55,6 +55,7 @@ void ResetShell() {
   ResetFileOpen();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
+  ResetDdeService();
   Startup() = StartupState{};
 }
 

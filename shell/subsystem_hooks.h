@@ -59,6 +59,7 @@ int RibbonDialogMessage(void* msg);
 // socket peers reach it through), a connect request (frame message 992) and the shutdown at
 // exit.
 void StartDdeService(platform::HWND frame);
+void ResetDdeService();  // tests: the server and its socket forgotten
 platform::LRESULT DdeConnectRequest(platform::HWND frame, platform::WPARAM wParam,
                                     platform::LPARAM lParam);
 void ShutdownDdeServer();
