@@ -12,6 +12,9 @@
 
 #include "dde/dde_server.h"
 #include "platform/dde_transport.h"
+#include "platform/dialog.h"
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "platform/local_socket.h"
 #include "shell/frame_commands.h"
 #include "shell/single_instance.h"
@@ -73,6 +76,11 @@ void StartDdeService(platform::HWND) {
   } else if (!Startup().batch) {
     dde::StartDdeServer("");
   }
+}
+
+int DdeDialogMessage(void* msg) {
+  const platform::HWND dialog = dde::Dde().statusDialog;
+  return dialog && platform::IsWindow(dialog) && platform::IsDialogMessage(dialog, static_cast<platform::MSG*>(msg)) ? 1 : 0;
 }
 
 void ResetDdeService() {

@@ -72,6 +72,7 @@ std::string IniFileNameFor(const std::string& programFile) {
 BOOL ShellMessageFilter(MSG* msg) {
   FrameState& f = Frame();
   if (f.mdiClient && TranslateMDISysAccel(f.mdiClient, msg)) return TRUE;
+  if (DdeDialogMessage(msg)) return TRUE;
   if (f.accelerators && f.frame && TranslateAccelerator(f.frame, f.accelerators, msg)) return TRUE;
   if (RibbonDialogMessage(msg)) return TRUE;
   return FALSE;

@@ -60,6 +60,8 @@ int RibbonDialogMessage(void* msg);
 // exit.
 void StartDdeService(platform::HWND frame);
 void ResetDdeService();  // tests: the server and its socket forgotten
+// The keys of the open "DDE Links" dialog (1 consumed).
+int DdeDialogMessage(void* msg);
 platform::LRESULT DdeConnectRequest(platform::HWND frame, platform::WPARAM wParam,
                                     platform::LPARAM lParam);
 void ShutdownDdeServer();
