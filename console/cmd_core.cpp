@@ -2,7 +2,7 @@
 // with WM_INITMENU and the item's state), "key KEYS" (keys and quoted text through the real
 // accelerator, dialog and key handling), "windows" (one line per window), "screen
 // [CLASS[:N]]" (a window's cell text with its children), "answer" (the next message box's
-// button), "screenshot FILE" (Qt only) and "quit".
+// button, on any back end), "screenshot FILE" (Qt only) and "quit".
 //
 // Deliberately left out: commands of other subsystems (their own cmd_*.cpp files).
 #include <cctype>
@@ -166,7 +166,13 @@ bool CmdAnswer(CommandContext& ctx, const std::vector<std::string>& args) {
   }
   for (const auto& [name, id] : answers) {
     if (Lower(args[0]) == name) {
-      headless::QueueMessageBoxAnswer(id);
+      // The headless back end answers (and logs) its boxes itself; another back end's box
+      // is answered before it is shown.
+      if (HeadlessBackendActive()) {
+        headless::QueueMessageBoxAnswer(id);
+      } else {
+        QueueScriptedAnswer(id);
+      }
       return true;
     }
   }

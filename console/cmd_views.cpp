@@ -1,7 +1,8 @@
 // Console commands over the program and register windows: "disasm ADDR [N]" moves (or
 // opens) a program window to ADDR and prints N rows as the window shows them, and "regs"
 // prints the register window's rows as painted ("regs -raw" keeps the NAME=VALUE form of
-// the target commands). Rows come from the windows' own row code, never from a copy.
+// the target commands). Rows come from the windows' own row code, never from a copy. Both
+// forms refuse while the target runs, since the image would be stale.
 // Left out: colours, highlights and comments, which only the painted surface carries
 // ("screen Program" prints that).
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "platform/layer.h"
 #include "platform/win.h"
 #include "registers/register_text.h"
+#include "run/run_control.h"
 #include "shell/child_windows.h"
 #include "shell/frame.h"
 #include "shell/view_helpers.h"
@@ -82,8 +84,24 @@ bool CmdDisasm(CommandContext& ctx, const std::vector<std::string>& all) {
   return true;
 }
 
+// The register image is only worth printing for a halted target whose stop was processed:
+// while it runs the image is stale (its PC lies ahead of the code), and a halt the polling
+// timer has not seen yet is processed first, as its next tick would (which also corrects
+// the PC of a breakpoint hit).
+bool RegistersCurrent(CommandContext& ctx) {
+  const bool runningState = run::GetEmulatorState() == run::kStateRunning;
+  if (!target::TargetInBdm()) {
+    ctx.err << (runningState ? "regs: the target is running; break it first (break or wait-stop)\n"
+                             : "regs: the target is not halted in background mode\n");
+    return false;
+  }
+  if (runningState) run::RefreshEmulatorState();
+  return true;
+}
+
 bool CmdRegs(CommandContext& ctx, const std::vector<std::string>& all) {
   std::vector<std::string> args = Arguments(all, "regs");
+  if (args.size() <= 1 && (args.empty() || args[0] == "-raw") && !RegistersCurrent(ctx)) return false;
   if (args.size() == 1 && args[0] == "-raw") {
     if (g_rawRegs == nullptr) {
       ctx.err << "regs -raw: not available\n";
@@ -93,10 +111,6 @@ bool CmdRegs(CommandContext& ctx, const std::vector<std::string>& all) {
   }
   if (!args.empty()) {
     ctx.err << "usage: regs [-raw]\n";
-    return false;
-  }
-  if (!target::TargetInBdm()) {
-    ctx.err << "regs: the target is not halted in background mode\n";
     return false;
   }
   target::EnsureRegistersRead();

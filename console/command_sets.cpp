@@ -16,7 +16,9 @@ void RegisterCommandSets() {
   RegisterSymbolCommands();
   RegisterExprCommands();
   RegisterHardwareCommands();
-  RegisterDdeCommands();
+  RegisterRegisterCommands();
+  RegisterPortCommands();
+  RegisterCheckCommands();
 }
 
 }  // namespace console

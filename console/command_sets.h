@@ -18,6 +18,8 @@ void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
 void RegisterHardwareCommands();
-void RegisterDdeCommands();
+void RegisterRegisterCommands();
+void RegisterPortCommands();
+void RegisterCheckCommands();
 
 }  // namespace console

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 
+#include <cctype>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/layer.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 
 namespace console {
@@ -21,11 +23,37 @@ namespace {
 struct RunnerState {
   std::string currentText;
   platform::HWND frame = 0;
+  int errorBoxes = 0;        // error boxes shown since the program started
+  int startupErrors = 0;     // of them, shown while the program started
+  int excusedStartupErrors = 0;
+  std::ostream* boxOut = nullptr;  // where boxes the headless back end does not print go
+  int interactive = 0;             // command window runs in progress
 };
 
 RunnerState& Runner() {
   static RunnerState s;
   return s;
+}
+
+// A box that reports a failure: the stop icon, or a caption that says "error" ("Error",
+// "Load error", "Write error", "Internal error", "Directory search error").
+bool IsErrorBox(const std::string& caption, platform::UINT type) {
+  if ((type & platform::MB_ICONMASK) == platform::MB_ICONHAND) return true;
+  std::string lower = caption;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("error") != std::string::npos;
+}
+
+// Every box counts towards the command that raised it; the GUI's boxes are printed as the
+// headless back end prints its own, so a --gui run's output reads the same.
+void WatchBoxes(std::ostream* out) {
+  Runner().boxOut = out;
+  platform::SetMessageBoxObserver([](const std::string& caption, const std::string& text, platform::UINT type) {
+    if (IsErrorBox(caption, type)) ++Runner().errorBoxes;
+    if (Runner().boxOut && !platform::HeadlessBackendActive()) {
+      *Runner().boxOut << "[" << caption << "] " << text << "\n" << std::flush;
+    }
+  });
 }
 }  // namespace
 
@@ -128,9 +156,21 @@ bool ExecuteCommand(const std::string& command, CommandContext& ctx) {
   size_t rest = nameEnd == std::string::npos ? std::string::npos : command.find_first_not_of(" \t", nameEnd);
   Runner().currentText = rest == std::string::npos ? std::string() : command.substr(rest);
   words.erase(words.begin());
+  const int boxesBefore = Runner().errorBoxes;
   bool ok = c->fn(ctx, words);
+  // A command whose work ended in an error box has failed, whatever it returned.
+  if (Runner().errorBoxes != boxesBefore) ok = false;
   Runner().currentText = saved;
   return ok;
+}
+
+void WatchErrorBoxes() { WatchBoxes(Runner().boxOut); }
+InteractiveScope::InteractiveScope() { ++Runner().interactive; }
+InteractiveScope::~InteractiveScope() { --Runner().interactive; }
+bool InteractiveRun() { return Runner().interactive > 0; }
+
+void ExcuseStartupError() {
+  if (Runner().excusedStartupErrors < Runner().startupErrors) ++Runner().excusedStartupErrors;
 }
 
 void SetFrameWindow(platform::HWND frame) { Runner().frame = frame; }
@@ -166,6 +206,10 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
   };
   auto previous = platform::headless::Headless().idleSource;
   auto previousScript = platform::ScriptSource();
+  std::ostream* previousBoxOut = Runner().boxOut;
+  auto previousPeek = platform::ScriptPeek();
+  WatchBoxes(&out);
+  platform::SetScriptPeek([&run]() { return run.quit || run.pending.empty() ? std::string() : run.pending.front(); });
   // Commands that arrive while a nested loop waits are that loop's input; it dispatches the
   // messages they cause itself (through its own dialog handling).
   platform::headless::SetIdleSource(next);
@@ -177,6 +221,8 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
   }
   platform::headless::SetIdleSource(previous);
   platform::SetScriptSource(previousScript);
+  platform::SetScriptPeek(previousPeek);
+  Runner().boxOut = previousBoxOut;
   if (!run.pending.empty() && !run.quit) {
     err << "the program quit before these commands ran:";
     for (const std::string& c : run.pending) err << " " << c << ";";
@@ -191,27 +237,48 @@ int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, co
   platform::ResetClock(virtualClock);
   platform::SetBackend(nullptr);
   platform::headless::SetEcho(&out);
+  RunnerState& r = Runner();
+  r.startupErrors = r.excusedStartupErrors = 0;
+  WatchBoxes(&out);
+  const int boxesBefore = r.errorBoxes;
   if (startUp && !startUp()) {
     err << "korb16: the program could not start\n";
     platform::headless::SetEcho(nullptr);
+    platform::SetMessageBoxObserver(nullptr);
     return 1;
   }
   platform::DispatchPendingMessages();
+  r.startupErrors = r.errorBoxes - boxesBefore;
   int status = RunScript(script, out, err);
+  if (r.startupErrors > r.excusedStartupErrors) {
+    err << "korb16: the start reported an error (above), so this run fails\n";
+    status = 1;
+  }
   platform::headless::SetEcho(nullptr);
+  platform::SetMessageBoxObserver(nullptr);
+  r.boxOut = nullptr;
   return status;
 }
 
-int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
-                 bool virtualClock) {
+bool ReadBatchFile(const std::string& path, std::string* text, std::ostream& err) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "korb16: cannot read the batch file " << path << "\n";
-    return 2;
+    return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return RunBatch(text.str(), out, err, startUp, virtualClock);
+  std::ostringstream all;
+  all << in.rdbuf();
+  *text = all.str();
+  return true;
+}
+
+int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
+                 bool virtualClock, const std::string& moreCommands) {
+  std::string text;
+  if (!ReadBatchFile(path, &text, err)) return 2;
+  // One script: the -x commands after the file's own, with the same echo of message boxes.
+  if (!moreCommands.empty()) text += "\n" + moreCommands;
+  return RunBatch(text, out, err, startUp, virtualClock);
 }
 
 }  // namespace console

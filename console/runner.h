@@ -32,7 +32,8 @@ void SetFrameWindow(platform::HWND frame);
 platform::HWND FrameWindow();
 
 // Runs a script on the current back end; no start-up. Returns 0 when every command succeeded,
-// 1 otherwise. "quit" ends the script early.
+// 1 otherwise (a command fails when it says so or when an error box came up while it ran).
+// "quit" ends the script early. Boxes of a back end other than headless are printed to out.
 int RunScript(const std::string& script, std::ostream& out, std::ostream& err);
 
 // Batch mode: the headless back end echoing to out, startUp (may be empty) and then the
@@ -41,8 +42,28 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err);
 // A start-up that fails ends with status 1.
 int RunBatch(const std::string& script, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
              bool virtualClock = true);
-// The same for a file; a file that cannot be read gives status 2 with a message on err.
+// The same for a file, followed by moreCommands (the -x commands given with --batch FILE) in
+// the same run; a file that cannot be read gives status 2 with a message on err.
 int RunBatchFile(const std::string& path, std::ostream& out, std::ostream& err, const std::function<bool()>& startUp,
-                 bool virtualClock = true);
+                 bool virtualClock = true, const std::string& moreCommands = std::string());
+// Reads a batch file; false with a message on err when it cannot be read.
+bool ReadBatchFile(const std::string& path, std::string* text, std::ostream& err);
+
+// Error boxes (the stop icon, or a caption naming an error) fail the command during which
+// they came up, and those of the start fail the batch run, except a start-up error the
+// script has made good: a command that does so calls this (one error each).
+void ExcuseStartupError();
+
+// The command window's runs: error boxes fail the command there too, and long commands
+// open the abort box while one runs (InteractiveRun).
+void WatchErrorBoxes();
+struct InteractiveScope {
+  InteractiveScope();
+  ~InteractiveScope();
+};
+bool InteractiveRun();
+
+// Hands the command window (shell/command_window.h) the console's commands.
+void InstallCommandWindow();
 
 }  // namespace console

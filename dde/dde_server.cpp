@@ -1,332 +1,462 @@
-// The DDE server's conversations and the messages of its server windows (class "ServerDDE"):
-// initiate, advise, unadvise, request, poke, execute, acknowledgements and terminate. Every
-// refused request gets a negative acknowledgement carrying its item atom. The sampling timer,
-// shutdown and the status dialog are in their own files.
-#include <strings.h>
+// The DDE server's conversations, links, requests, pokes, executes and the sampling timer;
+// see dde_server.h. Data blocks are {uint16 flags, int16 format, text}; option blocks
+// {uint16 flags, int16 format}.
+#include "dde/dde_server.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dde/dde_server.h"
-#include "platform/appdirs.h"
 #include "platform/atoms.h"
-#include "platform/dde.h"
+#include "platform/clock.h"
+#include "platform/appdirs.h"
 #include "platform/globalmem.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "shell/frame.h"
+#include "shell/messages.h"
+#include "symbols/lookup.h"
 #include "target/misc_setup.h"
+#include "target/target_memory.h"
 
 namespace dde {
 
 using namespace platform;
 
-DdeState& Dde() {
-  static DdeState state;
-  return state;
+namespace {
+
+DdeState g_dde;
+constexpr UINT kTimerId = 0xDDE;
+
+LPARAM Pack(WORD low, WORD high) { return static_cast<LPARAM>(MAKELONG(low, high)); }
+
+std::string AtomName(ATOM atom) {
+  char name[128] = "";
+  if (atom) GlobalGetAtomName(atom, name, sizeof name);
+  return name;
 }
+
+Conversation* FindConversation(HWND server) {
+  for (int i = 0; i < g_dde.conversationCount; ++i)
+    if (g_dde.conversations[i].server == server) return &g_dde.conversations[i];
+  return nullptr;
+}
+
+void Ack(HWND server, HWND client, bool positive, ATOM item) {
+  if (!PostMessage(client, WM_DDE_ACK, server, Pack(positive ? kAckPositive : 0, item)) && item) GlobalDeleteAtom(item);
+}
+
+void RemoveLink(int index) {
+  Link& l = g_dde.links[index];
+  if (l.item) GlobalDeleteAtom(l.item);
+  if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
+  if (l.pendingData) GlobalFree(l.pendingData);
+  for (int i = index; i + 1 < g_dde.linkCount; ++i) g_dde.links[i] = g_dde.links[i + 1];
+  g_dde.links[--g_dde.linkCount] = Link{};
+  ++g_dde.linkGeneration;
+}
+
+HGLOBAL DataBlock(uint32_t value, uint16_t flags) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld\r\n", static_cast<long>(static_cast<int32_t>(value)));
+  const size_t n = std::strlen(text) + 1;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(4 + n));
+  auto* p = static_cast<uint8_t*>(GlobalLock(h));
+  if (!p) {
+    if (h) GlobalFree(h);
+    return 0;
+  }
+  std::memcpy(p, &flags, 2);
+  const int16_t format = kFormatText;
+  std::memcpy(p + 2, &format, 2);
+  std::memcpy(p + 4, text, n);
+  GlobalUnlock(h);
+  return h;
+}
+
+// Sends a value on a link (step 10 of the sampling).
+void SendValue(Link& l, uint32_t value) {
+  const ATOM atom = GlobalAddAtom(l.itemName.c_str());
+  HGLOBAL data = l.deferUpd ? 0 : DataBlock(value, static_cast<uint16_t>(kFlagRelease | (l.ackReq ? kFlagAckReq : 0)));
+  bool ok = PostMessage(l.client, WM_DDE_DATA, l.server, Pack(data, atom)) != 0;
+  if (!ok) {
+    MSG msg;
+    PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);
+    ok = PostMessage(l.client, WM_DDE_DATA, l.server, Pack(data, atom)) != 0;
+  }
+  if (ok) {
+    l.lastValue = value;
+    l.failedPosts = 0;
+    ++l.dataSent;
+    if (l.ackReq) {
+      l.pending = true;
+      l.pendingMs = kAckTimeoutMs;
+      l.pendingAtom = atom;
+      l.pendingData = data;
+    }
+    return;
+  }
+  ++l.failedPosts;
+  if (data) GlobalFree(data);
+  GlobalDeleteAtom(atom);
+}
+
+void StartTimer() {
+  if (g_dde.timerRunning) return;
+  SetTimer(0, kTimerId, static_cast<UINT>(g_dde.intervalMs), TIMERPROCDDE);
+  g_dde.timerRunning = true;
+}
+
+void StopTimer() {
+  if (!g_dde.timerRunning) return;
+  KillTimer(0, kTimerId);
+  g_dde.timerRunning = false;
+}
+
+void EndConversation(HWND server) {
+  for (int i = g_dde.linkCount - 1; i >= 0; --i)
+    if (g_dde.links[i].server == server) RemoveLink(i);
+  for (int i = 0; i < g_dde.conversationCount; ++i) {
+    if (g_dde.conversations[i].server != server) continue;
+    for (int k = i; k + 1 < g_dde.conversationCount; ++k) g_dde.conversations[k] = g_dde.conversations[k + 1];
+    g_dde.conversations[--g_dde.conversationCount] = Conversation{};
+    break;
+  }
+  if (IsWindow(server)) DestroyWindow(server);
+  if (g_dde.conversationCount == 0) StopTimer();
+}
+
+void OnAdvise(HWND server, HWND client, LPARAM lParam) {
+  const HGLOBAL options = LOWORD(static_cast<uintptr_t>(lParam));
+  const ATOM item = HIWORD(static_cast<uintptr_t>(lParam));
+  const auto* p = static_cast<const uint8_t*>(GlobalLock(options));
+  uint16_t flags = 0;
+  int16_t format = 0;
+  if (p) {
+    std::memcpy(&flags, p, 2);
+    std::memcpy(&format, p + 2, 2);
+    GlobalUnlock(options);
+  }
+  uint32_t address = 0;
+  uint8_t size = 1;
+  const std::string name = AtomName(item);
+  if (!p || format != kFormatText || !ParseItem(name.c_str(), false, &address, &size)) {
+    Ack(server, client, false, item);
+    return;
+  }
+  if (g_dde.linkCount >= kMaxLinks) {
+    shell::MessageBoxCaption("Server", "Maximum advisories exceeded");
+    Ack(server, client, false, item);
+    return;
+  }
+  for (int i = 0; i < g_dde.linkCount; ++i) {
+    const Link& l = g_dde.links[i];
+    if (l.server == server && l.address == address && l.size == size) {
+      shell::MessageBoxCaption("DDE Server", "Link already established for %lX ", static_cast<unsigned long>(address));
+      Ack(server, client, false, item);
+      return;
+    }
+  }
+  Link& l = g_dde.links[g_dde.linkCount++];
+  l = Link{};
+  l.server = server;
+  l.client = client;
+  l.item = GlobalAddAtom(name.c_str());
+  l.itemName = name;
+  l.address = address;
+  l.size = size;
+  uint32_t value = 0;
+  ReadItemValue(address, size, &value);
+  l.lastValue = ~value;
+  l.ackReq = flags & kFlagAckReq;
+  l.deferUpd = flags & kFlagDeferUpd;
+  ++g_dde.linkGeneration;
+  if (PostMessage(client, WM_DDE_ACK, server, Pack(kAckPositive, item))) {
+    GlobalFree(options);
+  } else {
+    GlobalFree(options);
+    GlobalDeleteAtom(item);
+  }
+}
+
+void OnUnadvise(HWND server, HWND client, LPARAM lParam) {
+  const ATOM item = HIWORD(static_cast<uintptr_t>(lParam));
+  bool removed = false;
+  uint32_t address = 0;
+  uint8_t size = 1;
+  const bool all = item == 0;
+  if (!all && !ParseItem(AtomName(item).c_str(), false, &address, &size)) {
+    Ack(server, client, false, item);
+    return;
+  }
+  for (int i = g_dde.linkCount - 1; i >= 0; --i) {
+    if (g_dde.links[i].server != server || (!all && g_dde.links[i].address != address)) continue;
+    RemoveLink(i);
+    removed = true;
+  }
+  Ack(server, client, removed, item);
+}
+
+void OnRequest(HWND server, HWND client, LPARAM lParam) {
+  const WORD format = LOWORD(static_cast<uintptr_t>(lParam));
+  const ATOM item = HIWORD(static_cast<uintptr_t>(lParam));
+  uint32_t address = 0;
+  uint8_t size = 1;
+  uint32_t value = 0;
+  if (format != kFormatText || !ParseItem(AtomName(item).c_str(), false, &address, &size) ||
+      !ReadItemValue(address, size, &value)) {
+    Ack(server, client, false, item);
+    return;
+  }
+  for (int i = 0; i < g_dde.linkCount; ++i) {
+    Link& l = g_dde.links[i];
+    if (l.server == server && l.item == item) {
+      ++l.requests;
+      l.lastValue = value;
+    }
+  }
+  HGLOBAL data = DataBlock(value, kFlagRelease | kFlagResponse);
+  if (!data || !PostMessage(client, WM_DDE_DATA, server, Pack(data, item))) {
+    if (data) GlobalFree(data);
+    GlobalDeleteAtom(item);
+  }
+}
+
+void OnPoke(HWND server, HWND client, LPARAM lParam) {
+  const HGLOBAL data = LOWORD(static_cast<uintptr_t>(lParam));
+  const ATOM item = HIWORD(static_cast<uintptr_t>(lParam));
+  uint32_t address = 0;
+  uint8_t size = 1;
+  const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+  if (!p || !ParseItem(AtomName(item).c_str(), true, &address, &size)) {
+    if (p) GlobalUnlock(data);
+    Ack(server, client, false, item);
+    return;
+  }
+  uint16_t flags = 0;
+  int16_t format = 0;
+  std::memcpy(&flags, p, 2);
+  std::memcpy(&format, p + 2, 2);
+  const DWORD blockSize = GlobalSize(data);
+  std::string text(reinterpret_cast<const char*>(p + 4), blockSize > 4 ? blockSize - 4 : 0);
+  GlobalUnlock(data);
+  text = text.substr(0, text.find_first_of("\r\0", 0, 2));
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  const bool number = !text.empty() && end && *end == 0;
+  if (format != kFormatText || !number || !target::queuePoke(address, static_cast<uint32_t>(value), size)) {
+    Ack(server, client, false, item);
+    return;
+  }
+  if (flags & kFlagRelease) GlobalFree(data);
+  Ack(server, client, true, item);
+}
+
+void OnExecute(HWND server, HWND client, LPARAM lParam) {
+  const HGLOBAL command = HIWORD(static_cast<uintptr_t>(lParam));
+  const char* p = static_cast<const char*>(GlobalLock(command));
+  if (!p) {
+    PostMessage(client, WM_DDE_ACK, server, Pack(0, command));
+    return;
+  }
+  const DWORD n = GlobalSize(command);
+  std::string text(p, strnlen(p, n < 64 ? n : 64));
+  GlobalUnlock(command);
+  PostMessage(client, WM_DDE_ACK, server, Pack(kAckPositive, command));
+  if (g_dde.executeBoxOpen) return;
+  g_dde.executeBoxOpen = true;
+  shell::MessageBoxCaption("Emulator Received DDE Execute Command", "%s", text.c_str());
+  g_dde.executeBoxOpen = false;
+}
+
+void OnAck(HWND server, LPARAM lParam) {
+  const WORD status = LOWORD(static_cast<uintptr_t>(lParam));
+  const ATOM item = HIWORD(static_cast<uintptr_t>(lParam));
+  const std::string name = AtomName(item);
+  for (int i = 0; i < g_dde.linkCount; ++i) {
+    Link& l = g_dde.links[i];
+    if (l.server != server || l.itemName != name) continue;
+    if (status & kAckPositive) ++l.acksReceived;
+    l.pending = false;
+    l.pendingMs = 0;
+    if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
+    l.pendingAtom = 0;
+    if (!(status & kAckPositive) && l.pendingData) GlobalFree(l.pendingData);
+    l.pendingData = 0;
+    break;
+  }
+}
+
+void OnTerminate(HWND server, HWND client) {
+  Conversation* c = FindConversation(server);
+  if (c && !c->terminateSent) PostMessage(client, WM_DDE_TERMINATE, server, 0);
+  EndConversation(server);
+}
+
+void SampleLink(Link& l) {
+  uint32_t value = 0;
+  if (ReadItemValue(l.address, l.size, &value) && value != l.lastValue) SendValue(l, value);
+}
+
+}  // namespace
+
+DdeState& Dde() { return g_dde; }
 
 void ResetDde() {
-  DdeState& d = Dde();
-  if (d.timer) KillTimer(0, d.timer);
-  d = DdeState{};
-  SetItemNameHook(nullptr);
+  StopTimer();
+  g_dde = DdeState{};
 }
 
-std::string ProgramServiceName() {
+std::string ServiceName() {
   std::string path = ProgramFilePath();
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos) path.erase(0, slash + 1);
   const size_t dot = path.rfind('.');
-  if (dot != std::string::npos && dot > 0) path.erase(dot);
+  if (dot != std::string::npos && dot > 0) path.resize(dot);
   return path.empty() ? "HC16" : path;
 }
 
-int ConversationIndex(HWND server) {
-  const auto& c = Dde().conversations;
-  for (size_t i = 0; i < c.size(); ++i)
-    if (c[i].server == server) return static_cast<int>(i);
-  return -1;
-}
-
-void RemoveLink(size_t index) {
-  DdeState& d = Dde();
-  Link& l = d.links[index];
-  if (l.item) GlobalDeleteAtom(l.item);
-  if (l.pendingMs > 0 || l.pendingAtom || l.pendingData) {
-    if (l.pendingData) GlobalFree(l.pendingData);
-    if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
+int ParseItem(const char* text, bool poke, uint32_t* address, uint8_t* size) {
+  if (!text) return 0;
+  std::string t = text;
+  *size = 1;
+  const char separator = poke ? '.' : ',';
+  const size_t at = t.rfind(separator);
+  if (at != std::string::npos) {
+    const std::string suffix = t.substr(at + 1);
+    if (suffix.size() != 1) return 0;
+    switch (std::toupper(static_cast<unsigned char>(suffix[0]))) {
+      case 'B': *size = 0; break;
+      case 'W': *size = 1; break;
+      case 'L': *size = 2; break;
+      default: return 0;
+    }
+    t.resize(at);
   }
-  d.links.erase(d.links.begin() + static_cast<long>(index));
-  d.listsChanged = true;
-}
-
-std::string ValueText(uint32_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%ld\r\n", static_cast<long>(static_cast<int32_t>(value)));
-  return text;
-}
-
-namespace {
-
-std::string AtomText(ATOM atom) {
-  char name[256];
-  if (atom == 0 || GlobalGetAtomName(atom, name, sizeof name) == 0) return "";
-  return name;
-}
-
-void StartTimer() {
-  DdeState& d = Dde();
-  if (d.timer) return;
-  if (d.interval <= 0) d.interval = target::DdeInterval();
-  if (d.interval < 100) d.interval = 100;
-  d.timer = SetTimer(0, 0, static_cast<UINT>(d.interval), TIMERPROCDDE);
-}
-
-void StopTimer() {
-  DdeState& d = Dde();
-  if (d.timer) KillTimer(0, d.timer);
-  d.timer = 0;
-}
-
-// Answers a request; the atom goes with the answer, or is deleted when it cannot be posted.
-bool Ack(HWND client, HWND server, bool positive, ATOM atom) {
-  if (PostMessage(client, WM_DDE_ACK, server, MAKELPARAM(positive ? DDE_FACK : 0, atom))) return true;
-  if (atom) GlobalDeleteAtom(atom);
-  return false;
-}
-
-LRESULT Advise(HWND server, HWND client, HGLOBAL options, ATOM atom) {
-  DdeState& d = Dde();
-  DdeBlockHeader h;
-  Item item;
-  if (!ReadDdeHeader(options, &h) || h.format != CF_TEXT || !ParseItem(AtomText(atom), false, &item)) {
-    if (!Ack(client, server, false, atom)) GlobalFree(options);
-    return 0;
+  if (t.empty() || t.size() > 31) return 0;
+  if (std::isdigit(static_cast<unsigned char>(t[0]))) {
+    unsigned long v = 0;
+    char extra = 0;
+    if (std::sscanf(t.c_str(), "%lx%c", &v, &extra) != 1) return 0;
+    *address = static_cast<uint32_t>(v);
+    return 1;
   }
-  if (static_cast<int>(d.links.size()) >= kMaxLinks) {
-    MessageBox(0, "Maximum advisories exceeded", "Server", MB_OK | MB_ICONEXCLAMATION);
-    if (!Ack(client, server, false, atom)) GlobalFree(options);
-    return 0;
-  }
-  for (const Link& l : d.links) {
-    if (l.server == server && l.address == item.address && l.size == item.size) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Link already established for %lX ", static_cast<unsigned long>(item.address));
-      MessageBox(0, text, "DDE Server", MB_OK);
-      if (!Ack(client, server, false, atom)) GlobalFree(options);
-      return 0;
+  uint32_t v = 0;
+  if (!symbols::LookupName(t.c_str(), &v)) return 0;
+  *address = v;
+  return 1;
+}
+
+int ReadItemValue(uint32_t address, uint8_t size, uint32_t* value) {
+  uint16_t word = 0;
+  switch (size) {
+    case 0:
+      if (!target::ReadTargetWord(target::kSpaceShadow, address & ~1u, &word)) return 0;
+      *value = address & 1 ? word & 0xFF : word >> 8;
+      return 1;
+    case 1:
+      if ((address & 1) || !target::ReadTargetWord(target::kSpaceShadow, address, &word)) return 0;
+      *value = word;
+      return 1;
+    default: {
+      uint16_t low = 0;
+      if (!target::ReadTargetWord(target::kSpaceShadow, address, &word) ||
+          !target::ReadTargetWord(target::kSpaceShadow, address + 2, &low))
+        return 0;
+      *value = static_cast<uint32_t>(word) << 16 | low;
+      return 1;
     }
   }
-  Link l;
-  l.server = server;
-  l.client = client;
-  l.item = GlobalAddAtom(AtomText(atom).c_str());
-  l.address = item.address;
-  l.size = item.size;
-  uint32_t value = 0;
-  ReadItemValue(item, &value);  // an unreadable value sends whatever the first good read gives
-  l.lastValue = ~value;
-  l.ackReq = (h.flags & DDE_FACKREQ) != 0;
-  l.deferUpd = (h.flags & DDE_FDEFERUPD) != 0;
-  d.links.push_back(l);
-  d.listsChanged = true;
-  Ack(client, server, true, atom);
-  GlobalFree(options);
-  return 0;
 }
-
-LRESULT Unadvise(HWND server, HWND client, ATOM atom) {
-  DdeState& d = Dde();
-  bool removed = false;
-  Item item;
-  const bool all = atom == 0;
-  if (!all && !ParseItem(AtomText(atom), false, &item)) {
-    Ack(client, server, false, atom);
-    return 0;
-  }
-  for (size_t i = d.links.size(); i-- > 0;) {
-    const Link& l = d.links[i];
-    if (l.server != server) continue;
-    if (!all && l.address != item.address) continue;
-    RemoveLink(i);
-    removed = true;
-  }
-  Ack(client, server, removed, atom);
-  return 0;
-}
-
-LRESULT Request(HWND server, HWND client, WORD format, ATOM atom) {
-  DdeState& d = Dde();
-  Item item;
-  uint32_t value = 0;
-  if (format != CF_TEXT || !ParseItem(AtomText(atom), false, &item) || !ReadItemValue(item, &value)) {
-    Ack(client, server, false, atom);
-    return 0;
-  }
-  for (Link& l : d.links) {
-    if (l.server == server && l.item == atom) {
-      ++l.requestsReceived;
-      l.lastValue = value;
-    }
-  }
-  HGLOBAL data = NewDdeBlock(DDE_FRELEASE | DDE_FRESPONSE, CF_TEXT, ValueText(value).c_str());
-  if (!data) {
-    Ack(client, server, false, atom);
-    return 0;
-  }
-  if (!PostMessage(client, WM_DDE_DATA, server, MAKELPARAM(data, atom))) {
-    GlobalFree(data);
-    GlobalDeleteAtom(atom);
-  }
-  return 0;
-}
-
-// The poke's text as a decimal number up to the first "\r"; text that is no number is
-// refused rather than written as 0.
-bool PokeValue(HGLOBAL data, uint32_t* value) {
-  char text[64];
-  if (!ReadDdeText(data, text, sizeof text)) return false;
-  if (char* cr = std::strchr(text, '\r')) *cr = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text) return false;
-  while (*end == ' ' || *end == '\n' || *end == '\t') ++end;
-  if (*end) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
-LRESULT Poke(HWND server, HWND client, HGLOBAL data, ATOM atom) {
-  DdeBlockHeader h;
-  Item item;
-  uint32_t value = 0;
-  if (!ParseItem(AtomText(atom), true, &item) || !ReadDdeHeader(data, &h) || h.format != CF_TEXT ||
-      !PokeValue(data, &value) || !target::queuePoke(item.address, value, item.size)) {
-    Ack(client, server, false, atom);
-    return 0;
-  }
-  if (h.flags & DDE_FRELEASE) GlobalFree(data);
-  Ack(client, server, true, atom);
-  return 0;
-}
-
-LRESULT Execute(HWND server, HWND client, HGLOBAL commands) {
-  DdeState& d = Dde();
-  const char* p = static_cast<const char*>(GlobalLock(commands));
-  if (!p) {
-    PostMessage(client, WM_DDE_ACK, server, MAKELPARAM(0, commands));
-    return 0;
-  }
-  const DWORD size = GlobalSize(commands);
-  std::string text;
-  for (DWORD i = 0; i < size && p[i] && text.size() < static_cast<size_t>(kMaxExecuteText); ++i) text += p[i];
-  GlobalUnlock(commands);
-  if (!PostMessage(client, WM_DDE_ACK, server, MAKELPARAM(DDE_FACK, commands))) GlobalFree(commands);
-  if (d.executeBoxOpen) return 0;
-  d.executeBoxOpen = true;
-  MessageBox(0, text.c_str(), "Emulator Received DDE Execute Command", MB_OK);
-  Dde().executeBoxOpen = false;
-  return 0;
-}
-
-LRESULT ClientAck(HWND server, WORD status, ATOM atom) {
-  for (Link& l : Dde().links) {
-    if (l.server != server || l.item != atom) continue;
-    if (status & DDE_FACK) ++l.acksReceived;
-    if (l.pendingMs > 0 || l.pendingAtom || l.pendingData) {
-      // The data stays with the server until acknowledged (the client never frees data it
-      // was asked to acknowledge), so it is freed here either way.
-      if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
-      if (l.pendingData) GlobalFree(l.pendingData);
-      l.pendingMs = 0;
-      l.pendingAtom = 0;
-      l.pendingData = 0;
-    }
-    break;
-  }
-  return 0;
-}
-
-}  // namespace
-
-// Ends the conversation of a server window: its links, the window, and the timer with the last.
-void EndConversation(HWND server) {
-  DdeState& d = Dde();
-  for (size_t i = d.links.size(); i-- > 0;)
-    if (d.links[i].server == server) RemoveLink(i);
-  const int c = ConversationIndex(server);
-  if (c >= 0) d.conversations.erase(d.conversations.begin() + c);
-  if (IsWindow(server)) DestroyWindow(server);
-  if (d.conversations.empty()) StopTimer();
-}
-
-namespace {
-LRESULT Terminate(HWND server, HWND client) {
-  const int c = ConversationIndex(server);
-  if (c >= 0 && !Dde().conversations[static_cast<size_t>(c)].terminateSent)
-    PostMessage(client, WM_DDE_TERMINATE, server, 0);
-  EndConversation(server);
-  return 0;
-}
-}  // namespace
 
 LRESULT acceptConversation(HWND client, ATOM application, ATOM topic) {
-  DdeState& d = Dde();
-  std::string service = ProgramServiceName();
-  const std::string wanted = AtomText(application);
-  if (strcasecmp(wanted.c_str(), service.c_str()) != 0) service = "HC16";
-  if (application && strcasecmp(wanted.c_str(), service.c_str()) != 0) return 0;
-  if (topic && strcasecmp(AtomText(topic).c_str(), "shadow") != 0) return 0;
-  const HWND parent = shell::Frame().mdiClient;
-  HWND server = CreateWindow("ServerDDE", "", WS_CHILD, 0, 0, 0, 0, parent, 0, shell::Frame().instance, nullptr);
+  std::string service = ServiceName();
+  const std::string app = AtomName(application);
+  if (app != service) service = "HC16";
+  if ((application && app != service) || (topic && AtomName(topic) != "shadow")) return 0;
+  HWND server = CreateWindow("ServerDDE", "", WS_CHILD, 0, 0, 0, 0, shell::Frame().mdiClient, 0, shell::Frame().instance, nullptr);
   if (!server) return 0;
-  if (static_cast<int>(d.conversations.size()) >= kMaxConversations || ConversationIndex(server) >= 0) {
+  if (g_dde.conversationCount >= kMaxConversations || FindConversation(server)) {
     DestroyWindow(server);
     return 0;
   }
-  Conversation c;
-  c.server = server;
-  c.client = client;
-  d.conversations.push_back(c);
-  SendMessage(client, WM_DDE_ACK, server, MAKELPARAM(GlobalAddAtom(service.c_str()), GlobalAddAtom("shadow")));
+  g_dde.conversations[g_dde.conversationCount++] = {server, client, false};
+  SendMessage(client, WM_DDE_ACK, server, Pack(GlobalAddAtom(service.c_str()), GlobalAddAtom("shadow")));
   StartTimer();
-  return 0;
+  return 1;
 }
 
-bool SamplingTimerRunning() { return Dde().timer != 0; }
+LRESULT DDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND client = static_cast<HWND>(wParam);
+  switch (msg) {
+    case WM_DDE_TERMINATE: OnTerminate(hwnd, client); return 0;
+    case WM_DDE_ADVISE: OnAdvise(hwnd, client, lParam); return 0;
+    case WM_DDE_UNADVISE: OnUnadvise(hwnd, client, lParam); return 0;
+    case WM_DDE_ACK: OnAck(hwnd, lParam); return 0;
+    case WM_DDE_REQUEST: OnRequest(hwnd, client, lParam); return 0;
+    case WM_DDE_POKE: OnPoke(hwnd, client, lParam); return 0;
+    case WM_DDE_EXECUTE: OnExecute(hwnd, client, lParam); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+void TIMERPROCDDE(HWND, UINT, UINT, DWORD) {
+  if (g_dde.inTick) return;
+  g_dde.inTick = true;
+  int most = 0;
+  for (int i = 0; i < g_dde.linkCount; ++i) most = std::max(most, g_dde.links[i].failedPosts);
+  bool served[kMaxLinks] = {};
+  for (int i = 0; i < g_dde.linkCount; ++i) {
+    Link& l = g_dde.links[i];
+    if (l.pending || l.failedPosts != most || most == 0) continue;
+    SampleLink(l);
+    served[i] = true;
+  }
+  for (int i = 0; i < g_dde.linkCount; ++i) {
+    Link& l = g_dde.links[i];
+    if (!l.pending) {
+      if (!served[i]) SampleLink(l);
+      continue;
+    }
+    l.pendingMs -= g_dde.intervalMs;
+    if (l.pendingMs < 0) {
+      l.pending = false;
+      l.pendingMs = 0;
+      if (l.pendingData) GlobalFree(l.pendingData);
+      if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
+      l.pendingData = 0;
+      l.pendingAtom = 0;
+    }
+  }
+  RefreshStatusDialog();
+  g_dde.inTick = false;
+}
 
 void setSamplingInterval(int ms) {
-  DdeState& d = Dde();
   if (ms < 100) ms = 100;
-  if (ms == d.interval) return;
-  d.interval = ms;
-  if (d.timer) {
-    StopTimer();
+  if (ms == g_dde.intervalMs) return;
+  g_dde.intervalMs = ms;
+  if (g_dde.timerRunning) {
+    g_dde.timerRunning = false;
     StartTimer();
   }
 }
 
-LRESULT DDEWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND client = static_cast<HWND>(wParam);
-  const WORD lo = LOWORD(static_cast<uintptr_t>(lParam));
-  const WORD hi = HIWORD(static_cast<uintptr_t>(lParam));
-  const bool ours = ConversationIndex(window) >= 0;
-  switch (message) {
-    case WM_DDE_TERMINATE: return Terminate(window, client);
-    case WM_DDE_ADVISE: return ours ? Advise(window, client, lo, hi) : (Ack(client, window, false, hi), 0);
-    case WM_DDE_UNADVISE: return ours ? Unadvise(window, client, hi) : (Ack(client, window, false, hi), 0);
-    case WM_DDE_ACK: return ClientAck(window, lo, hi);
-    case WM_DDE_REQUEST: return ours ? Request(window, client, lo, hi) : (Ack(client, window, false, hi), 0);
-    case WM_DDE_POKE: return ours ? Poke(window, client, lo, hi) : (Ack(client, window, false, hi), 0);
-    case WM_DDE_EXECUTE: return ours ? Execute(window, client, hi) : 0;
-    // The frame's "close all" leaves the server windows to the DDE shutdown at exit, so each
-    // client still gets its terminate from the window it talked to.
-    case WM_QUERYENDSESSION: return 0;
-    default: return DefWindowProc(window, message, wParam, lParam);
+void shutdownDde() {
+  StopTimer();
+  for (int i = 0; i < g_dde.conversationCount; ++i) {
+    Conversation& c = g_dde.conversations[i];
+    PostMessage(c.client, WM_DDE_TERMINATE, c.server, 0);
+    c.terminateSent = true;
+  }
+  const uint32_t start = GetTickCount();
+  while (g_dde.conversationCount > 0 && GetTickCount() - start < static_cast<uint32_t>(kAckTimeoutMs)) {
+    MSG msg;
+    if (!PeekMessage(&msg, 0, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) break;
+    DispatchMessage(&msg);
   }
 }
 

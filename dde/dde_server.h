@@ -1,27 +1,32 @@
-// The DDE server: other programs read target values, hold hot links on them and queue writes
-// into the target, on the topic "shadow". Values come from the emulator's shadow memory over
-// the pod bus (space 6), which works while the target runs; hot links are sampled by their
-// own timer; pokes go into the setup's poke queue, which the polling timer carries out when
-// the target program signals through its flag word. The peers are client windows of the
-// windowing layer (the socket transport makes one per connection).
+// The DDE server: up to 4 conversations on the topic "shadow" (service "HC16" or the
+// program's base name), each with a hidden "ServerDDE" window, and up to 32 advise links
+// sampled by a timer; requests are read from shadow memory over the pod bus while the
+// target runs, pokes go to the miscellaneous setup's poke queue, execute commands are only
+// shown. Messages follow the Windows DDE conventions of the windowing layer: lParam packs
+// two 16-bit values (low word first), atoms name items, global blocks carry data.
 //
-// Deliberately left out: formats other than text, several topics, and register names as
-// items beyond what the symbol lookup knows (ItemNameHook is the place for them).
+// Left out: the socket transport that turns other processes' connections into client
+// windows (platform/dde_transport.h), and the status dialog (dde_status.cpp).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/wintypes.h"
 
 namespace dde {
 
-constexpr int kMaxConversations = 4;
-constexpr int kMaxLinks = 32;
-constexpr int32_t kAckTimeoutMs = 10000;
-constexpr int kMaxItemName = 31;
-constexpr int kMaxExecuteText = 64;
+inline constexpr int kMaxConversations = 4;
+inline constexpr int kMaxLinks = 32;
+inline constexpr int kAckTimeoutMs = 10000;
+inline constexpr uint16_t kFormatText = 1;
+
+// Data and option block flags (the first word of a block).
+inline constexpr uint16_t kFlagResponse = 0x1000;
+inline constexpr uint16_t kFlagRelease = 0x2000;
+inline constexpr uint16_t kFlagDeferUpd = 0x4000;
+inline constexpr uint16_t kFlagAckReq = 0x8000;
+// Acknowledgement status word.
+inline constexpr uint16_t kAckPositive = 0x8000;
 
 struct Conversation {
   platform::HWND server = 0;
@@ -33,97 +38,63 @@ struct Link {
   platform::HWND server = 0;
   platform::HWND client = 0;
   platform::ATOM item = 0;
+  std::string itemName;
   uint32_t address = 0;
   uint8_t size = 1;  // 0 byte, 1 word, 2 long
   uint32_t lastValue = 0;
   bool ackReq = false;
   bool deferUpd = false;
-  int32_t pendingMs = 0;  // > 0: a data message waits for its acknowledgement
+  bool pending = false;  // a data message waits for its acknowledgement
+  int pendingMs = 0;
   platform::ATOM pendingAtom = 0;
   platform::HGLOBAL pendingData = 0;
-  uint32_t dataSent = 0;
-  uint32_t acksReceived = 0;
-  uint32_t requestsReceived = 0;
-  uint32_t failedPosts = 0;
-};
-
-// What the status dialog shows now, so a tick rewrites only what changed.
-struct StatusShown {
-  int selected = -1;
-  int linkCount = -1;
-  int interval = -1;
-  bool defer = false;
-  bool ack = false;
-  long lastValue = -1;
-  uint32_t acks = 0xFFFFFFFF;
-  uint32_t requests = 0xFFFFFFFF;
-  uint32_t sent = 0xFFFFFFFF;
-  bool valid = false;
+  int dataSent = 0;
+  int acksReceived = 0;
+  int requests = 0;
+  int failedPosts = 0;
 };
 
 struct DdeState {
-  std::vector<Conversation> conversations;
-  std::vector<Link> links;  // in order of creation
-  platform::UINT timer = 0;
-  int interval = 0;  // 0: the setup's "DDE interval" when the timer starts
+  Conversation conversations[kMaxConversations];
+  int conversationCount = 0;
+  Link links[kMaxLinks];
+  int linkCount = 0;
+  bool timerRunning = false;
   bool inTick = false;
   bool executeBoxOpen = false;
-  bool listsChanged = false;  // links added or removed since the dialog last listed them
+  int intervalMs = 250;
+  unsigned linkGeneration = 0;  // changes when links are added or removed
   platform::HWND statusDialog = 0;
-  StatusShown shown;
-  uint64_t ticks = 0;
-  uint64_t ticksSkipped = 0;
 };
 
 DdeState& Dde();
-// Forgets everything without messages (tests, after a layer reset).
 void ResetDde();
 
-// Item names: an address when the name starts with a decimal digit, else a symbol.
-struct Item {
-  uint32_t address = 0;
-  uint8_t size = 1;
-};
-// ",B/W/L" for advise, unadvise and request (a word needs an even address); ".B/W/L" for poke.
-bool ParseItem(const std::string& text, bool pokeSyntax, Item* item);
-// The value of an item over the pod bus by the byte, word and long rules; 1 when read.
-int ReadItemValue(const Item& item, uint32_t* value);
-// Names the symbol lookup does not know (register names): 1 with the address when known.
-using ItemNameHook = std::function<int(const char* name, uint32_t* address)>;
-void SetItemNameHook(ItemNameHook hook);
+// An item "NAME[,B|W|L]" (poke: "NAME[.B|W|L]"): 1 with its address and size code.
+int ParseItem(const char* text, bool poke, uint32_t* address, uint8_t* size);
+// The value of an item on the pod bus: 1 on success.
+int ReadItemValue(uint32_t address, uint8_t size, uint32_t* value);
 
-// The service name: the program's file name without directory and extension.
-std::string ProgramServiceName();
-
-// WM_DDE_INITIATE from a client (frame message 992). Returns 0.
 platform::LRESULT acceptConversation(platform::HWND client, platform::ATOM application, platform::ATOM topic);
-platform::LRESULT DDEWNDPROC(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+platform::LRESULT DDEWNDPROC(platform::HWND hwnd, platform::UINT msg, platform::WPARAM wParam,
                              platform::LPARAM lParam);
-void TIMERPROCDDE(platform::HWND, platform::UINT, platform::UINT, platform::DWORD);
+void TIMERPROCDDE(platform::HWND hwnd, platform::UINT msg, platform::UINT id, platform::DWORD time);
 void setSamplingInterval(int ms);
 void shutdownDde();
-// The sampling timer runs (started with the first conversation).
-bool SamplingTimerRunning();
 
-// Link bookkeeping shared by the message handlers and the sampling timer.
-void RemoveLink(size_t index);
-int ConversationIndex(platform::HWND server);
-// Removes the conversation of a server window, its links and the window; the timer stops
-// with the last conversation.
-void EndConversation(platform::HWND server);
-// The data text of a value: "%ld\r\n" of the value as a 32-bit signed number.
-std::string ValueText(uint32_t value);
-
-// The "DDE_Links" dialog (frame command 542), modeless; refreshed by each sampling tick.
-platform::HWND OpenDdeStatusDialog(platform::HWND frame);
-platform::BOOL DDE_STATUSDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
+// The status dialog "DDE_Links" (command 542).
+int StatusDialog(platform::HWND frame);
+platform::BOOL DDE_STATUSDLGPROC(platform::HWND dialog, platform::UINT msg, platform::WPARAM wParam,
                                  platform::LPARAM lParam);
-void RefreshDdeStatus();
-// The lines of the link list, as the dialog shows them.
-std::vector<std::string> LinkListLines();
+void RefreshStatusDialog();
 
-// Starts the transport for the program's frame: at path, or the default path in the user's
-// runtime directory when path is empty. False (with a note on stderr) when it cannot listen.
-bool StartDdeServer(const std::string& path);
+// The service name this program answers besides "HC16".
+std::string ServiceName();
+
+// Frame command 542; and the socket other programs reach the server through: started for
+// the interactive instance (or a batch run given KORB16_DDE_SOCKET), polled by a timer.
+void InstallDdeServer();
+bool StartDdeSocket(platform::HWND frame, const std::string& path, std::string* error);
+void StopDdeSocket();
 
 }  // namespace dde

@@ -1,159 +1,137 @@
-// The "DDE_Links" status dialog: one line per link in the combo box, the count of links, the
-// sampling interval, and the flags and counters of the selected link. It is modeless, so it
-// can stay open while the links work; each sampling tick rewrites only the fields whose
-// value changed, and rebuilds the list only when links came or went.
+// The "DDE_Links" status dialog (command 542): one line per link, the number of links, the
+// sampling interval, and the selected link's flags and counters. Each sampling tick
+// rewrites only the fields whose text changed and rebuilds the list when links came or
+// went, so an open dialog does not flicker.
+//
+// Left out: the links themselves (dde_server.cpp).
 #include <cstdio>
+#include <string>
 
 #include "dde/dde_server.h"
-#include "platform/atoms.h"
 #include "platform/controls.h"
+#include "platform/dde_transport.h"
+#include "platform/timer.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell/frame.h"
+#include "shell/frame_commands.h"
 #include "shell/help.h"
-#include "target/misc_setup.h"
 
 namespace dde {
 
 using namespace platform;
 
 namespace {
-constexpr int kList = 1260;
-constexpr int kDefer = 1261;
-constexpr int kAck = 1262;
-constexpr int kSent = 1263;
-constexpr int kAcks = 1264;
-constexpr int kRequests = 1265;
-constexpr int kLastValue = 1266;
-constexpr int kCount = 1267;
-constexpr int kInterval = 1268;
 
-void SetNumber(HWND dialog, int id, const char* format, long value) {
+unsigned g_shownGeneration = ~0u;
+
+void SetIfChanged(HWND dialog, int id, const std::string& text) {
+  char old[128] = "";
+  GetDlgItemText(dialog, id, old, sizeof old);
+  if (text != old) SetDlgItemText(dialog, id, text.c_str());
+}
+
+std::string Format(const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
-  SetDlgItemText(dialog, id, text);
+  return text;
 }
 
-void ShowSelected(HWND dialog, StatusShown& s, bool force) {
-  const auto& links = Dde().links;
-  const int sel = static_cast<int>(SendDlgItemMessage(dialog, kList, CB_GETCURSEL, 0, 0));
-  if (sel < 0 || sel >= static_cast<int>(links.size())) {
-    if (force || s.selected != -1) {
-      for (int id : {kSent, kAcks, kRequests, kLastValue}) SetDlgItemText(dialog, id, "");
-      CheckDlgButton(dialog, kDefer, 0);
-      CheckDlgButton(dialog, kAck, 0);
-    }
-    s.selected = -1;
+void FillList(HWND dialog) {
+  const DdeState& s = Dde();
+  LRESULT selected = SendDlgItemMessage(dialog, 1260, CB_GETCURSEL, 0, 0);
+  SendDlgItemMessage(dialog, 1260, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < s.linkCount; ++i) {
+    char caption[64] = "";
+    GetWindowText(s.links[i].client, caption, sizeof caption);
+    char line[128];
+    std::snprintf(line, sizeof line, "%-28s  %-10s  %10s", caption, "shadow", s.links[i].itemName.c_str());
+    SendDlgItemMessage(dialog, 1260, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  }
+  if (selected < 0 || selected >= s.linkCount) selected = s.linkCount ? 0 : -1;
+  SendDlgItemMessage(dialog, 1260, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  g_shownGeneration = s.linkGeneration;
+}
+
+void Refresh(HWND dialog) {
+  const DdeState& s = Dde();
+  if (g_shownGeneration != s.linkGeneration) FillList(dialog);
+  SetIfChanged(dialog, 1267, Format("%2ld Active Links", s.linkCount));
+  SetIfChanged(dialog, 1268, Format("%ld", s.intervalMs));
+  const LRESULT sel = SendDlgItemMessage(dialog, 1260, CB_GETCURSEL, 0, 0);
+  if (sel < 0 || sel >= s.linkCount) {
+    for (int id : {1263, 1264, 1265, 1266}) SetIfChanged(dialog, id, "");
     return;
   }
-  const Link& l = links[static_cast<size_t>(sel)];
-  force = force || s.selected != sel;
-  s.selected = sel;
-  if (force || s.defer != l.deferUpd) CheckDlgButton(dialog, kDefer, l.deferUpd ? 1 : 0);
-  if (force || s.ack != l.ackReq) CheckDlgButton(dialog, kAck, l.ackReq ? 1 : 0);
-  const long value = static_cast<long>(static_cast<int32_t>(l.lastValue));
-  if (force || s.lastValue != value) SetNumber(dialog, kLastValue, "%6ld", value);
-  if (force || s.acks != l.acksReceived) SetNumber(dialog, kAcks, "%5ld", static_cast<long>(l.acksReceived));
-  if (force || s.requests != l.requestsReceived)
-    SetNumber(dialog, kRequests, "%5ld", static_cast<long>(l.requestsReceived));
-  if (force || s.sent != l.dataSent) SetNumber(dialog, kSent, "%5ld", static_cast<long>(l.dataSent));
-  s.defer = l.deferUpd;
-  s.ack = l.ackReq;
-  s.lastValue = value;
-  s.acks = l.acksReceived;
-  s.requests = l.requestsReceived;
-  s.sent = l.dataSent;
+  const Link& l = s.links[sel];
+  CheckDlgButton(dialog, 1261, l.deferUpd ? 1 : 0);
+  CheckDlgButton(dialog, 1262, l.ackReq ? 1 : 0);
+  SetIfChanged(dialog, 1266, Format("%6ld", static_cast<long>(static_cast<int32_t>(l.lastValue))));
+  SetIfChanged(dialog, 1264, Format("%5ld", l.acksReceived));
+  SetIfChanged(dialog, 1265, Format("%5ld", l.requests));
+  SetIfChanged(dialog, 1263, Format("%5ld", l.dataSent));
 }
 
-void Refresh(HWND dialog, bool force) {
-  DdeState& d = Dde();
-  StatusShown& s = d.shown;
-  const int count = static_cast<int>(d.links.size());
-  if (force || d.listsChanged || s.linkCount != count) {
-    int sel = static_cast<int>(SendDlgItemMessage(dialog, kList, CB_GETCURSEL, 0, 0));
-    SendDlgItemMessage(dialog, kList, CB_RESETCONTENT, 0, 0);
-    for (const std::string& line : LinkListLines())
-      SendDlgItemMessage(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    if (sel < 0 && count > 0) sel = 0;
-    if (sel >= count) sel = count - 1;
-    SendDlgItemMessage(dialog, kList, CB_SETCURSEL, static_cast<WPARAM>(sel), 0);
-    d.listsChanged = false;
-    force = true;
-  }
-  if (force || s.linkCount != count) SetNumber(dialog, kCount, "%2ld Active Links", count);
-  s.linkCount = count;
-  const int interval = d.interval > 0 ? d.interval : target::DdeInterval();
-  if (force || s.interval != interval) SetNumber(dialog, kInterval, "%ld", interval);
-  s.interval = interval;
-  ShowSelected(dialog, s, force);
+bool StatusCommand(HWND frame, WPARAM, LPARAM) {
+  StatusDialog(frame);
+  return true;
 }
+
 }  // namespace
 
-std::vector<std::string> LinkListLines() {
-  std::vector<std::string> lines;
-  for (const Link& l : Dde().links) {
-    char caption[128] = "";
-    GetWindowText(l.client, caption, sizeof caption);
-    char item[256] = "";
-    GlobalGetAtomName(l.item, item, sizeof item);
-    char line[512];
-    std::snprintf(line, sizeof line, "%-28s  %-10s  %10s", caption, "shadow", item);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-void RefreshDdeStatus() {
-  DdeState& d = Dde();
-  if (d.statusDialog && IsWindow(d.statusDialog)) Refresh(d.statusDialog, false);
-}
-
-BOOL DDE_STATUSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  DdeState& d = Dde();
-  switch (message) {
+BOOL DDE_STATUSDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
     case WM_INITDIALOG:
-      d.statusDialog = dialog;
-      d.shown = StatusShown{};
-      Refresh(dialog, true);
+      Dde().statusDialog = dialog;
+      g_shownGeneration = ~0u;
+      Refresh(dialog);
       return TRUE;
     case WM_COMMAND:
       switch (CommandId(wParam)) {
-        case kList:
-          if (CommandCode(wParam) == CBN_SELCHANGE) ShowSelected(dialog, d.shown, true);
+        case 1260:
+          if (CommandCode(wParam) == CBN_SELCHANGE) Refresh(dialog);
           return TRUE;
-        case kDefer:
-        case kAck:
-          ShowSelected(dialog, d.shown, true);  // the boxes show the link's flags; they set nothing
+        case 1261:
+        case 1262:  // they show the link's flags; a click does not change them
+          Refresh(dialog);
           return TRUE;
-        case 998:
-          shell::ShowHelp(dialog, 1012);
+        case IDOK:
+        case IDCANCEL:
+          Dde().statusDialog = 0;
+          EndDialog(dialog, IDOK);
           return TRUE;
-        case 1:
-        case 2:
-          DestroyWindow(dialog);
-          return TRUE;
-        default:
-          return FALSE;
+        case 998: shell::ShowHelp(dialog, 1012); return TRUE;
+        default: return FALSE;
       }
-    case WM_DESTROY:
-      if (d.statusDialog == dialog) d.statusDialog = 0;
-      return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
-HWND OpenDdeStatusDialog(HWND frame) {
-  DdeState& d = Dde();
-  if (d.statusDialog && IsWindow(d.statusDialog)) {
-    ShowWindow(d.statusDialog, SW_SHOW);
-    SetFocus(d.statusDialog);
-    return d.statusDialog;
-  }
-  d.statusDialog = CreateDialogParam(shell::Frame().instance, "DDE_Links", frame, DDE_STATUSDLGPROC, 0);
-  if (d.statusDialog) ShowWindow(d.statusDialog, SW_SHOW);
-  return d.statusDialog;
+int StatusDialog(HWND frame) { return DialogBoxParam(shell::Frame().instance, "DDE_Links", frame, DDE_STATUSDLGPROC, 0); }
+
+void RefreshStatusDialog() {
+  if (Dde().statusDialog && IsWindow(Dde().statusDialog)) Refresh(Dde().statusDialog);
+}
+
+void InstallDdeServer() { shell::SetFrameCommand(542, StatusCommand); }
+
+namespace {
+void PollSocket(HWND, UINT, UINT, DWORD) { PollDdeTransport(); }
+constexpr UINT kSocketTimer = 0xDDF;
+}  // namespace
+
+bool StartDdeSocket(HWND frame, const std::string& path, std::string* error) {
+  if (!StartDdeTransport(path, error)) return false;
+  SetDdeInitiateTarget(frame);
+  SetTimer(0, kSocketTimer, 20, PollSocket);
+  return true;
+}
+
+void StopDdeSocket() {
+  if (!DdeTransportRunning()) return;
+  KillTimer(0, kSocketTimer);
+  StopDdeTransport();
 }
 
 }  // namespace dde

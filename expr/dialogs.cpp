@@ -38,6 +38,9 @@ using namespace platform;
 
 namespace {
 
+// Posted by the Assemble dialog to itself: type the first character now.
+constexpr UINT kMsgTypeFirst = WM_USER + 40;
+
 struct DialogState {
   AddressRequest* address = nullptr;
   AssembleRequest assemble;
@@ -216,16 +219,12 @@ void AssembleOk(HWND dialog, const AssembleRequest& request) {
   bool ok = false;
   uint8_t space = ProgramSpace(request.window, &ok);
   if (!ok) return;
-  uint16_t count = static_cast<uint16_t>(bytes.size());
-  bool written = target::WriteTargetBlock(space, request.address, bytes.data(), count) == count;
-  for (int retry = 0; !written && retry < 3 && target::AskRestoreChipSelects(dialog); ++retry)
-    written = target::WriteTargetBlock(space, request.address, bytes.data(), count) == count;
-  if (!written) return;
-  shell::BroadcastCommand(651, 0);
+  if (!WriteAssembledBytes(dialog, space, request.address, bytes.data(), static_cast<uint16_t>(bytes.size()))) return;
   CloseWithHistory(dialog, kAssembleCombo, kHistoryAssemble, 1);
 }
 
-// Types the pending first character into the combo box, replacing the text shown.
+// Types the pending first character into the combo box, replacing the text shown; the
+// caret then stands after it, so the next key the user types follows it.
 void TypeFirstCharacter(HWND dialog, char first) {
   HWND combo = GetDlgItem(dialog, kAssembleCombo);
   SendMessage(combo, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
@@ -234,6 +233,7 @@ void TypeFirstCharacter(HWND dialog, char first) {
   SendMessage(combo, WM_KEYDOWN, key, 1);
   SendMessage(combo, WM_CHAR, ch, 1);
   SendMessage(combo, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  SendMessage(combo, CB_SETEDITSEL, 0, static_cast<LPARAM>(MAKELONG(1, 1)));
 }
 
 }  // namespace
@@ -385,6 +385,15 @@ BOOL ADDRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL ASSEMBLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) Dialogs().erase(dialog);
   switch (message) {
+    case kMsgTypeFirst: {
+      DialogState& st = Dialogs()[dialog];
+      if (st.assemble.first) {
+        const char first = st.assemble.first;
+        st.assemble.first = 0;
+        TypeFirstCharacter(dialog, first);
+      }
+      return TRUE;
+    }
     case WM_INITDIALOG: {
       DialogState& st = Dialogs()[dialog];
       if (lParam) st.assemble = *reinterpret_cast<const AssembleRequest*>(lParam);
@@ -392,13 +401,10 @@ BOOL ASSEMBLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_COMMAND: {
+      // The dialog selects the whole field after it gave it the focus, which would select
+      // a character typed now; so it is typed once the focus has settled.
       if (CommandId(wParam) == static_cast<UINT>(kAssembleCombo) && CommandCode(wParam) == CBN_SETFOCUS) {
-        DialogState& st = Dialogs()[dialog];
-        if (st.assemble.first) {
-          char first = st.assemble.first;
-          st.assemble.first = 0;
-          TypeFirstCharacter(dialog, first);
-        }
+        if (Dialogs()[dialog].assemble.first) PostMessage(dialog, kMsgTypeFirst, 0, 0);
         return TRUE;
       }
       if (CommonCommand(dialog, wParam, kAssembleCombo, kHistoryAssemble, 1006)) return TRUE;
@@ -429,6 +435,15 @@ int OpenNewAddress(HWND window) {
 int OpenAddress(HWND owner, AddressRequest* request) {
   return DialogBoxParam(shell::Frame().instance, "Address", owner, ADDRESSDLGPROC, reinterpret_cast<LPARAM>(request)) ==
          1;
+}
+
+int WriteAssembledBytes(HWND owner, uint8_t space, uint32_t address, const uint8_t* bytes, uint16_t count) {
+  bool written = target::WriteTargetBlock(space, address, bytes, count) == count;
+  for (int retry = 0; !written && retry < 3 && target::AskRestoreChipSelects(owner); ++retry)
+    written = target::WriteTargetBlock(space, address, bytes, count) == count;
+  if (!written) return 0;
+  shell::BroadcastCommand(651, 0);
+  return 1;
 }
 
 int OpenAssemble(HWND window, uint32_t address, char first) {

@@ -54,6 +54,11 @@ int OpenNewAddress(platform::HWND window);
 int OpenAddress(platform::HWND owner, AddressRequest* request);
 int OpenAssemble(platform::HWND window, uint32_t address, char first);
 
+// What the Assemble dialog's OK does with the assembled bytes: writes them at the address in
+// the space, offering the chip-select restore when the write fails (three tries at most),
+// and tells the windows (651). 1 when the bytes were written. The console's "asm" uses it.
+int WriteAssembledBytes(platform::HWND owner, uint8_t space, uint32_t address, const uint8_t* bytes, uint16_t count);
+
 // Frame commands 543 (Evaluate) and 587 (Inspect), run control's address dialog, the
 // program window's hooks and the call-stack parameter display.
 void InstallExpressionDialogs();

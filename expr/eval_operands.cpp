@@ -226,6 +226,14 @@ bool PlainName(Scan& s, Item* item) {
     return SelectMember(*item, name, true);
   }
   if (EnumeratorName(name, item)) return true;
+  // A peripheral register of the loaded definitions stands for its address, like an
+  // untyped symbol.
+  uint32_t registerAddress = 0;
+  if (symbols::LookupRegisterName(name.c_str(), &registerAddress)) {
+    *item = Item{};
+    item->value = registerAddress;
+    return true;
+  }
   return SetExprError(900), false;
 }
 

@@ -23,6 +23,7 @@ struct LoadStatistics {
   uint32_t highest = 0;
   uint32_t startTick = 0;
   bool endRecord = false;     // set by the S-record reader
+  bool userAborted = false;   // the user stopped the load in the abort box
   uint32_t pollCounter = 0;   // bytes written since the last abort poll
 };
 
@@ -39,8 +40,18 @@ using FormatReader = int (*)(std::FILE* file, int mode);
 // bits on this platform). Until the plug-in interface fills it, every operation answers 0.
 using DoXHandler = int32_t (*)(int32_t operation, intptr_t argument1, intptr_t argument2, intptr_t argument3);
 
+// Where the S-record reader is in its file, for the report of a bad record and the check of
+// the count records (S5, S6) against the data records read.
+struct SRecordProgress {
+  int line = 0;                 // the line last read, counted from 1
+  uint32_t dataRecords = 0;     // S1, S2 and S3 records read
+  int countLine = 0;            // the line of a count record that did not match, or 0
+  uint32_t statedCount = 0;     // what that count record said
+};
+
 struct LoaderState {
   LoadStatistics stats;
+  SRecordProgress srec;
   bool busy = false;
   std::FILE* keptOpen = nullptr;  // closed at the start of the next load
   std::string fileName;           // the loaded file's name, for the load information
@@ -52,7 +63,7 @@ struct LoaderState {
   uint32_t saveEnd = 0;
   FormatReader readers[static_cast<int>(Format::kCount)] = {};
   DoXHandler doX = nullptr;
-  const char* pluginLibrary = "VETRA.DLL";
+  const char* pluginLibrary = "VETRA.so";  // beside the program (platform/library.h)
 };
 
 LoaderState& Loaders();

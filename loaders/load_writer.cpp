@@ -104,6 +104,7 @@ int WriteLoadData(uint32_t address, uint32_t count, const uint8_t* bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "address %lX", static_cast<unsigned long>(address));
     if (shell::PollUserAbort(text)) {
+      s.userAborted = true;
       shell::ErrorBox("User aborted loading after address %lX", static_cast<unsigned long>(address + count - 1));
       return 1;
     }

@@ -47,7 +47,7 @@ int RunLoaderPlugin(std::FILE* file, int mode) {
   platform::HMODULE module = platform::LoadLibrary(library);
   int called = 0;
   if (!module) {
-    shell::ErrorBox("Missing \"%s\"", platform::LibraryPath(library).c_str());
+    shell::ErrorBox("Missing \"%s\"", library);
   } else {
     std::string entry = library;
     const size_t slash = entry.find_last_of("/\\");
@@ -59,7 +59,8 @@ int RunLoaderPlugin(std::FILE* file, int mode) {
       shell::ErrorBox("Missing function \"%s\"", entry.c_str());
     } else {
       std::fseek(file, 0, SEEK_SET);
-      reinterpret_cast<PluginEntry>(proc)(callback, file, (mode + 1) % 3, 3);
+      std::fflush(file);
+      reinterpret_cast<PluginEntry>(proc)(callback, fileno(file), (mode + 1) % 3, 3);
       called = 1;
     }
     platform::FreeLibrary(module);
@@ -108,7 +109,7 @@ std::FILE* DispatchLoad(platform::HINSTANCE instance, std::FILE* file, int mode,
       if (second == 'Y' || second == 'G') {
         if (mode != kModeCode) ReadAvocetSymbols(file);
       } else {
-        ReadSRecords(file, 1);
+        ReportSRecordResult(ReadSRecords(file, 1));
       }
       break;
     case 0x81:

@@ -17,7 +17,8 @@ std::FILE* DispatchLoad(platform::HINSTANCE instance, std::FILE* file, int mode,
 
 // The plug-in's entry as it is called: (callback, open file, plug-in mode, family 3).
 using DoXFunction = int32_t (*)(int32_t operation, intptr_t argument1, intptr_t argument2, intptr_t argument3);
-using PluginEntry = int32_t (*)(DoXFunction callback, std::FILE* file, int32_t mode, int32_t family);
+// The file goes as its descriptor; the plug-in duplicates it and reads without moving it.
+using PluginEntry = int32_t (*)(DoXFunction callback, int fd, int32_t mode, int32_t family);
 
 // The callback handed to the plug-in: forwards to the handler of the plug-in interface
 // (SetDoXHandler); 0 for every operation while none is installed.

@@ -1,20 +1,28 @@
 // The code save (save_code.h). Reads go to program memory; a short read is reported,
 // the chip selects are offered for a restore, and the read is tried again, at most three
-// times, after which the save ends without a report (the partial file stays). The abort
-// box is polled only while it is open: short saves have none.
-// Deliberately left out: address expressions beyond hexadecimal numbers in the dialog
-// (the fields take what the "Address" dialog takes until the evaluator is wired in).
+// times, after which the save ends without a report. The records go to a new file beside
+// the chosen one, which takes the chosen name only when the save is complete (or the user
+// aborted it: then the end record closes what was saved, as the report says); a save that
+// failed leaves no partial file that would look like the whole range, and an earlier file
+// of that name as it was. The abort box is polled only while it is open: short saves have
+// none.
+// The dialog's fields are address expressions, as every address field takes them.
+// Left out: output formats other than S19 (the dialog refuses them).
 #include "loaders/save_code.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "expr/expr.h"
 #include "loaders/load_state.h"
 #include "loaders/srecords.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
-#include "run/address_dialog.h"
 #include "shell/abort_box.h"
 #include "shell/file_open.h"
 #include "shell/frame.h"
@@ -51,6 +59,45 @@ bool WriteText(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+// The file the records are written to until the save is complete: a new one beside the
+// chosen name, or (where the directory takes no new file) the chosen file itself.
+struct SaveTarget {
+  std::string path;       // the chosen name
+  std::string temporary;  // the new file, or "" when writing to path itself
+  std::FILE* file = nullptr;
+};
+
+bool OpenSaveTarget(SaveTarget* t) {
+  std::string pattern = t->path + ".partial-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd >= 0) {
+    // mkstemp makes the file private; the saved file gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    t->file = fdopen(fd, "w");
+    if (!t->file) {
+      close(fd);
+      unlink(pattern.c_str());
+      return false;
+    }
+    t->temporary = pattern;
+    return true;
+  }
+  t->file = std::fopen(t->path.c_str(), "w");
+  return t->file != nullptr;
+}
+
+// Closes the file; a complete save takes the chosen name, an incomplete one is removed.
+bool CloseSaveTarget(SaveTarget* t, bool complete) {
+  bool ok = std::fclose(t->file) == 0;
+  t->file = nullptr;
+  const std::string& written = t->temporary.empty() ? t->path : t->temporary;
+  if (complete && ok && !t->temporary.empty()) ok = std::rename(t->temporary.c_str(), t->path.c_str()) == 0;
+  if (!complete || !ok) std::remove(written.c_str());
+  return ok;
+}
+
 }  // namespace
 
 BOOL SAVEFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -74,12 +121,12 @@ BOOL SAVEFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           uint32_t start = 0;
           uint32_t end = 0;
           GetDlgItemText(dialog, kStartField, text, sizeof text);
-          if (!run::ParseHexAddress(text, &start)) {
+          if (expr::EvalAddress(text, &start) != 1) {
             shell::ErrorBox("Invalid Start Address");
             return TRUE;
           }
           GetDlgItemText(dialog, kEndField, text, sizeof text);
-          if (!run::ParseHexAddress(text, &end) || end < start) {
+          if (expr::EvalAddress(text, &end) != 1 || end < start) {
             shell::ErrorBox("End address conflict, please retry.");
             return TRUE;
           }
@@ -121,19 +168,22 @@ long SaveRange(HWND window, uint32_t start, uint32_t end, const char* fileName) 
 }
 
 long WriteSRecordFile(HWND window, const char* fileName, uint32_t start, uint32_t end) {
-  std::FILE* out = std::fopen(fileName, "w");
-  if (!out) {
+  SaveTarget target;
+  target.path = fileName;
+  if (!OpenSaveTarget(&target)) {
     shell::MessageBoxCaption("Write error", "Failed to write to disk");
     return -1;
   }
+  std::FILE* out = target.file;
   std::setvbuf(out, nullptr, _IOFBF, 4096);
   uint64_t length = end >= start ? uint64_t{end} - start + 1 : 0;
   const bool withBox = length > kAbortBoxAbove;
   if (withBox) shell::OpenAbortBox(2204, 0);
   if (length & 1) ++length;
-  auto finish = [&]() {
-    std::fclose(out);
+  auto fail = [&]() {
+    CloseSaveTarget(&target, false);
     if (withBox) shell::CloseAbortBox();
+    return -1L;
   };
   long saved = 0;
   bool aborted = false;
@@ -156,25 +206,22 @@ long WriteSRecordFile(HWND window, const char* fileName, uint32_t start, uint32_
     while (target::ReadTargetBlock(target::kSpaceProgram, address, bytes, n) != n) {
       shell::ErrorBox("Can't read code memory at address %lX.", static_cast<unsigned long>(address));
       target::AskRestoreChipSelects(window);
-      if (++failures == 3) {
-        finish();
-        return -1;
-      }
+      if (++failures == 3) return fail();
     }
     if (!WriteText(out, FormatS2Record(address, bytes, n))) {
       shell::MessageBoxCaption("Write error", "Failed to write to disk");
-      finish();
-      return -1;
+      return fail();
     }
     done += n;
     saved += n;
   }
-  if (!WriteText(out, FormatS8Record(start)) || std::fflush(out) != 0) {
+  if (!WriteText(out, FormatS8Record(start)) || std::fflush(out) != 0 || !CloseSaveTarget(&target, true)) {
+    if (target.file) CloseSaveTarget(&target, false);
+    if (withBox) shell::CloseAbortBox();
     shell::MessageBoxCaption("Write error", "Failed to write to disk");
-    finish();
     return -1;
   }
-  finish();
+  if (withBox) shell::CloseAbortBox();
   const uint32_t last = saved ? static_cast<uint32_t>(start + saved - 1) : start;
   shell::MessageBoxCaption(aborted ? "Aborted by user" : "Done", "%ld bytes saved between\naddress %lX and %lX.", saved,
                            static_cast<unsigned long>(start), static_cast<unsigned long>(last));

@@ -7,20 +7,45 @@
 #include "loaders/load_state.h"
 #include "loaders/load_writer.h"
 #include "loaders/text_lines.h"
+#include "shell/messages.h"
 
 namespace loaders {
 
 namespace {
 constexpr size_t kLineLimit = 256;
 constexpr int kMaxBytes = 128;
+
+// A count record: bytes 1 to addressBytes hold the number of data records it counts.
+void CheckCount(const uint8_t* bytes, int addressBytes) {
+  SRecordProgress& p = Loaders().srec;
+  uint32_t stated = 0;
+  for (int i = 1; i <= addressBytes; ++i) stated = stated << 8 | bytes[i];
+  if (stated == p.dataRecords || p.countLine != 0) return;
+  p.countLine = p.line;
+  p.statedCount = stated;
+}
+
+const char* ResultReason(int result) {
+  switch (result) {
+    case kSrecBadLine: return "not an S-record, or a record type that is not read";
+    case kSrecBadLength: return "wrong byte count (a bad length or a cut-off line)";
+    case kSrecBadChecksum: return "wrong checksum";
+    case kSrecWriteError: return "its data could not be written, so loading stopped";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 int ReadSRecords(std::FILE* file, int writeAlways) {
   char line[kLineLimit + 1];
   uint8_t bytes[kMaxBytes + 1];
+  SRecordProgress& progress = Loaders().srec;
+  progress = SRecordProgress{};
   for (;;) {
     const int length = ReadTextLine(file, line, kLineLimit);
     if (length < 0) return kSrecEndOfFile;
+    ++progress.line;
     if (line[0] != 'S') return kSrecBadLine;
     int n = 0;
     bool tooMany = false;
@@ -45,6 +70,11 @@ int ReadSRecords(std::FILE* file, int writeAlways) {
       case '1': addressBytes = 2; break;
       case '2': addressBytes = 3; break;
       case '3': addressBytes = 4; break;
+      case '5':
+      case '6':
+        // Too short for its count field, it says nothing to check.
+        if (count - 1 >= (line[1] == '5' ? 2 : 3)) CheckCount(bytes, line[1] == '5' ? 2 : 3);
+        continue;
       case '7': case '8': case '9':
         Loaders().stats.endRecord = true;
         return kSrecEnd;
@@ -52,6 +82,7 @@ int ReadSRecords(std::FILE* file, int writeAlways) {
     }
     // The count covers address, data and checksum; a record too short for its address
     // holds no data.
+    ++progress.dataRecords;
     const int dataCount = count - 1 - addressBytes;
     if (dataCount <= 0) continue;
     uint32_t address = 0;
@@ -59,6 +90,21 @@ int ReadSRecords(std::FILE* file, int writeAlways) {
     if (writeAlways && WriteLoadData(address, static_cast<uint32_t>(dataCount), bytes + 1 + addressBytes)) {
       return kSrecWriteError;
     }
+  }
+}
+
+void ReportSRecordResult(int result) {
+  const SRecordProgress& p = Loaders().srec;
+  // A count record written before the data (as some assemblers do) counts the whole file.
+  if (p.countLine != 0 && p.statedCount != p.dataRecords) {
+    shell::MessageBoxCaption("Warning", "S-record line %d counts %lu data records; %lu were read.", p.countLine,
+                             static_cast<unsigned long>(p.statedCount), static_cast<unsigned long>(p.dataRecords));
+  }
+  // A load the user stopped was reported as such already.
+  const char* reason = ResultReason(result);
+  if (reason && !(result == kSrecWriteError && Loaders().stats.userAborted)) {
+    shell::LoadErrorBox("srecords", result, "S-record line %d: %s.\n%lu bytes were loaded before it.", p.line, reason,
+                        static_cast<unsigned long>(Loaders().stats.bytes));
   }
 }
 

@@ -26,7 +26,18 @@ std::function<bool()>& Source() {
   static std::function<bool()> source;
   return source;
 }
+std::function<std::string()>& Peek() {
+  static std::function<std::string()> peek;
+  return peek;
+}
 }  // namespace
+
+void SetScriptPeek(std::function<std::string()> peek) { Peek() = std::move(peek); }
+const std::function<std::string()>& ScriptPeek() { return Peek(); }
+std::string PeekScript() {
+  std::function<std::string()> peek = Peek();
+  return Source() && peek ? peek() : std::string();
+}
 
 void SetScriptSource(std::function<bool()> source) { Source() = std::move(source); }
 const std::function<bool()>& ScriptSource() { return Source(); }

@@ -111,6 +111,12 @@ bool HeadlessBackendActive();
 void SetScriptSource(std::function<bool()> source);
 const std::function<bool()>& ScriptSource();
 bool RunScriptSource();  // false when there is no source or it had nothing left
+// The command RunScriptSource would run next, as written ("" when there is none, or while
+// the source is paused): a message box in a GUI batch run stays up for the screenshots that
+// follow it.
+void SetScriptPeek(std::function<std::string()> peek);
+const std::function<std::string()>& ScriptPeek();
+std::string PeekScript();
 
 }  // namespace platform
 
@@ -121,3 +127,4 @@ bool RunScriptSource();  // false when there is no source or it had nothing left
 //   the user's input under Qt. PeekMessage calls it whenever its posted queue is empty.
 // - SetScriptSource / RunScriptSource: the console's script for any back end (the headless
 //   back end keeps its own idle source as well).
+// - SetScriptPeek / PeekScript: the next command of that script, without running it.

@@ -1,594 +1,386 @@
-// The DDE socket transport (see dde_transport.h): connections, their client windows and the
-// text lines of the protocol in docs/dde.md.
+// The DDE socket transport; see dde_transport.h.
 //
-// Ownership follows the DDE rules of the server's side: every message this side posts gets a
-// fresh atom, which the server deletes or hands back in its answer; this side deletes the
-// atoms of the answers (WM_DDE_ACK, and WM_DDE_DATA without an acknowledgement request), and
-// frees an options or poke block only when the server refused it. Data that asks for an
-// acknowledgement stays with the server, which frees it and deletes its atom when the
-// acknowledgement arrives or its time runs out, so a late acknowledgement can never free a
-// block twice. The command block of an execute is freed when its acknowledgement arrives.
+// Ownership follows the DDE rules from the client's side: the proxy window frees what a
+// client frees (the atom of an acknowledgement or of data that needs none, data blocks
+// marked for release, an advise's options and a poke's data when refused, an execute's
+// command block when acknowledged) and keeps the atom of data that asks for an
+// acknowledgement until the peer gives it.
 #include "platform/dde_transport.h"
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/atoms.h"
-#include "platform/clock.h"
-#include "platform/dde.h"
+#include "platform/layer.h"
 #include "platform/globalmem.h"
-#include "platform/local_socket.h"
 #include "platform/messages.h"
-#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace platform {
-
 namespace {
 
-constexpr const char* kClientClass = "DdeClient";
+constexpr const char* kProxyClass = "DdeSocketClient";
 
-DdeConnection* ConnectionOf(HWND window) {
-  for (DdeConnection& c : DdeTransport().connections)
-    if (c.window == window) return &c;
+struct Peer {
+  int fd = -1;
+  HWND window = 0;      // the client window standing for the peer
+  HWND server = 0;      // the conversation's server window, after INITIATE
+  std::string in;
+  std::string out;
+  bool closing = false;
+  std::map<std::string, std::vector<HGLOBAL>> refusable;  // options/poke data by item
+  std::vector<HGLOBAL> commands;                           // execute blocks awaiting their ack
+};
+
+struct TransportState {
+  int listenFd = -1;
+  std::string path;
+  HWND initiateTarget = 0;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TransportState g_t;
+
+Peer* PeerOf(HWND window) {
+  for (auto& p : g_t.peers)
+    if (p->window == window) return p.get();
   return nullptr;
 }
 
-void Flush(DdeConnection& c) {
-  while (c.fd >= 0 && !c.out.empty()) {
-    ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      c.out.erase(0, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    close(c.fd);  // the peer is gone; the next poll ends its conversation
-    c.fd = -2;
-    return;
-  }
-}
-
-void Say(DdeConnection& c, const std::string& line) {
-  if (c.fd < 0) return;
-  c.out += line;
-  c.out += '\n';
-  Flush(c);
-}
-
 std::string AtomName(ATOM atom) {
-  char name[256];
-  if (atom == 0 || GlobalGetAtomName(atom, name, sizeof name) == 0) return "";
+  char name[256] = "";
+  if (atom) GlobalGetAtomName(atom, name, sizeof name);
   return name;
 }
 
-// Names the peer writes: 1..255 visible characters without blanks.
-bool ValidName(const std::string& s) {
-  if (s.empty() || s.size() > 255) return false;
-  for (unsigned char ch : s)
-    if (ch <= 0x20 || ch >= 0x7F) return false;
-  return true;
+void Send(Peer& p, const std::string& line) {
+  if (p.closing) return;
+  p.out += line;
+  p.out += '\n';
+  if (p.out.size() > kDdeMaxPending) p.closing = true;  // a peer that does not read
 }
 
-void Answered(DdeConnection& c) {
-  c.pending = DdePending::None;
-  c.pendingBlock = 0;
-  c.pendingItem.clear();
+std::string Hex4(unsigned v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
+  return text;
 }
 
-// The server window is gone or refused the post: this side answers for it.
-void RefusedLocally(DdeConnection& c, ATOM atom) {
-  if (atom) GlobalDeleteAtom(atom);
-  if (c.pendingBlock) GlobalFree(c.pendingBlock);
-  if (c.pending == DdePending::Execute) {
-    Say(c, "EXECACK -");
-  } else {
-    Say(c, "ACK - " + c.pendingItem);
-  }
-  Answered(c);
-}
-
-void Post(DdeConnection& c, UINT message, WORD lo, ATOM atom) {
-  if (!PostMessage(c.server, message, c.window, MAKELPARAM(lo, atom))) RefusedLocally(c, atom);
-}
-
-void EndConversation(DdeConnection& c) {
-  c.server = 0;
-  c.terminateSent = false;
-  if (c.pending != DdePending::None) Answered(c);
-}
-
-void Initiate(DdeConnection& c, const std::vector<std::string>& f) {
-  if (c.server) {
-    Say(c, "ERROR already in a conversation");
-    return;
-  }
-  const std::string app = f.size() > 1 && f[1] != "*" ? f[1] : "";
-  const std::string topic = f.size() > 2 && f[2] != "*" ? f[2] : "";
-  ATOM aApp = app.empty() ? 0 : GlobalAddAtom(app.c_str());
-  ATOM aTopic = topic.empty() ? 0 : GlobalAddAtom(topic.c_str());
-  const HWND window = c.window;
-  std::vector<HWND> targets;
-  EnumWindows([](HWND w, LPARAM p) -> BOOL {
-    reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&targets));
-  c.initiating = true;
-  for (HWND w : targets) {
-    if (w == window || !IsWindow(w)) continue;
-    SendMessage(w, WM_DDE_INITIATE, window, MAKELPARAM(aApp, aTopic));
-    if (ConnectionOf(window) && ConnectionOf(window)->server) break;
-  }
-  if (aApp) GlobalDeleteAtom(aApp);
-  if (aTopic) GlobalDeleteAtom(aTopic);
-  DdeConnection* again = ConnectionOf(window);
-  if (!again) return;
-  again->initiating = false;
-  if (!again->server) Say(*again, "REFUSED");
-}
-
-// Options of ADVISE and REQUEST: ACKREQ, DEFERUPD, FORMAT=n.
-bool Options(const std::vector<std::string>& f, size_t from, WORD* flags, WORD* format, bool adviseFlags) {
-  *flags = 0;
-  *format = CF_TEXT;
-  for (size_t i = from; i < f.size(); ++i) {
-    if (adviseFlags && f[i] == "ACKREQ") {
-      *flags |= DDE_FACKREQ;
-    } else if (adviseFlags && f[i] == "DEFERUPD") {
-      *flags |= DDE_FDEFERUPD;
-    } else if (f[i].rfind("FORMAT=", 0) == 0) {
-      char* end = nullptr;
-      long v = std::strtol(f[i].c_str() + 7, &end, 10);
-      if (end == f[i].c_str() + 7 || *end || v < 0 || v > 0xFFFF) return false;
-      *format = static_cast<WORD>(v);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The text after the first `fields` fields (POKE and EXECUTE), unescaped; empty when absent.
-bool RestText(const std::string& line, size_t fields, std::string* text) {
-  size_t pos = 0;
-  for (size_t i = 0; i < fields; ++i) {
-    pos = line.find(' ', pos);
-    if (pos == std::string::npos) {
-      text->clear();
-      return true;
-    }
-    ++pos;
-  }
-  return UnescapeDdeText(line.substr(pos), text);
-}
-
-// A request line; false when it is malformed (the connection closes).
-bool Request(DdeConnection& c, const std::vector<std::string>& f, const std::string& line) {
-  const std::string& cmd = f[0];
-  if (!c.server) {
-    Say(c, "ERROR no conversation");
-    return true;
-  }
-  if (cmd == "ADVISE" || cmd == "REQUEST") {
-    WORD flags = 0;
-    WORD format = 0;
-    if (f.size() < 2 || !ValidName(f[1]) || !Options(f, 2, &flags, &format, cmd == "ADVISE")) return false;
-    c.pendingItem = f[1];
-    ATOM atom = GlobalAddAtom(f[1].c_str());
-    if (cmd == "REQUEST") {
-      c.pending = DdePending::Request;
-      Post(c, WM_DDE_REQUEST, format, atom);
-      return true;
-    }
-    c.pending = DdePending::Advise;
-    c.pendingBlock = NewDdeBlock(flags, format, nullptr);
-    if (!c.pendingBlock) {
-      RefusedLocally(c, atom);
-      return true;
-    }
-    Post(c, WM_DDE_ADVISE, c.pendingBlock, atom);
-    return true;
-  }
-  if (cmd == "UNADVISE") {
-    if (f.size() > 2 || (f.size() == 2 && !ValidName(f[1]))) return false;
-    c.pending = DdePending::Unadvise;
-    c.pendingItem = f.size() == 2 ? f[1] : "";
-    Post(c, WM_DDE_UNADVISE, 0, f.size() == 2 ? GlobalAddAtom(f[1].c_str()) : 0);
-    return true;
-  }
-  if (cmd == "POKE") {
-    std::string text;
-    if (f.size() < 2 || !ValidName(f[1]) || !RestText(line, 2, &text)) return false;
-    c.pending = DdePending::Poke;
-    c.pendingItem = f[1];
-    ATOM atom = GlobalAddAtom(f[1].c_str());
-    c.pendingBlock = NewDdeBlock(DDE_FRELEASE, CF_TEXT, text.c_str());
-    if (!c.pendingBlock) {
-      RefusedLocally(c, atom);
-      return true;
-    }
-    Post(c, WM_DDE_POKE, c.pendingBlock, atom);
-    return true;
-  }
-  if (cmd == "EXECUTE") {
-    std::string text;
-    if (!RestText(line, 1, &text)) return false;
-    c.pending = DdePending::Execute;
-    c.pendingBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(text.size() + 1));
-    if (!c.pendingBlock) {
-      RefusedLocally(c, 0);
-      return true;
-    }
-    if (auto* p = static_cast<char*>(GlobalLock(c.pendingBlock))) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
-      GlobalUnlock(c.pendingBlock);
-    }
-    if (!PostMessage(c.server, WM_DDE_EXECUTE, c.window, MAKELPARAM(0, c.pendingBlock))) RefusedLocally(c, 0);
-    return true;
-  }
-  return false;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> f;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    size_t end = line.find(' ', pos);
-    if (end == std::string::npos) end = line.size();
-    if (end > pos) f.push_back(line.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return f;
-}
-
-bool IsRequest(const std::string& cmd) {
-  return cmd == "ADVISE" || cmd == "UNADVISE" || cmd == "REQUEST" || cmd == "POKE" || cmd == "EXECUTE";
-}
-
-// Handles one line; false closes the connection.
-bool Line(DdeConnection& c, const std::string& line) {
-  for (unsigned char ch : line)
-    if (ch < 0x20 || ch == 0x7F) return false;
-  std::vector<std::string> f = Fields(line);
-  if (f.empty()) return false;
-  const std::string& cmd = f[0];
-  if (cmd == "INITIATE") {
-    if (f.size() > 3) return false;
-    for (size_t i = 1; i < f.size(); ++i)
-      if (!ValidName(f[i])) return false;
-    Initiate(c, f);
-    return true;
-  }
-  if (cmd == "TERMINATE") {
-    if (f.size() != 1) return false;
-    if (!c.server) {
-      Say(c, "ERROR no conversation");
-    } else if (!c.terminateSent) {
-      c.terminateSent = true;
-      if (!PostMessage(c.server, WM_DDE_TERMINATE, c.window, 0)) {
-        EndConversation(c);
-        Say(c, "TERMINATE");
-      }
-    }
-    return true;
-  }
-  if (cmd == "ACK") {
-    if (f.size() != 3 || (f[1] != "+" && f[1] != "-") || !ValidName(f[2])) return false;
-    if (!c.server) return true;
-    // The atom the data came with: the server keeps it until this acknowledgement.
-    ATOM atom = GlobalFindAtom(f[2].c_str());
-    if (atom) PostMessage(c.server, WM_DDE_ACK, c.window, MAKELPARAM(f[1] == "+" ? DDE_FACK : 0, atom));
-    return true;
-  }
-  if (IsRequest(cmd)) return Request(c, f, line);
-  return false;
-}
-
-void HandleLines(DdeConnection& c) {
-  while (c.fd >= 0 && !c.lines.empty()) {
-    const std::string& next = c.lines.front();
-    const std::string cmd = next.substr(0, next.find(' '));
-    if (IsRequest(cmd) && c.pending != DdePending::None) return;  // waits for the answer
-    std::string line = next;
-    c.lines.pop_front();
-    ++DdeTransport().linesHandled;
-    if (!Line(c, line)) {
-      ++DdeTransport().connectionsClosed;
-      close(c.fd);
-      c.fd = -2;
-      return;
-    }
-  }
-}
-
-// Reads what the peer wrote; false when it went away or sent a line that is too long.
-bool Read(DdeConnection& c) {
-  char buffer[4096];
-  while (c.lines.size() < kDdeMaxQueuedLines) {
-    ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n == 0) return false;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    c.in.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = c.in.find('\n', start)) != std::string::npos; start = nl + 1) {
-      std::string line = c.in.substr(start, nl - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > kDdeMaxLine) {
-        ++DdeTransport().connectionsClosed;
-        return false;
-      }
-      c.lines.push_back(line);
-    }
-    c.in.erase(0, start);
-    if (c.in.size() > kDdeMaxLine) {
-      ++DdeTransport().connectionsClosed;
-      return false;
-    }
-  }
-  return true;
-}
-
-// The peer is gone: its conversation ends as if it had sent a terminate.
-void PeerGone(DdeConnection& c) {
-  if (c.fd >= 0) close(c.fd);
-  c.fd = -1;
-  c.out.clear();
-  c.lines.clear();
-  c.goneAt = GetTickCount();
-  if (c.server && !c.terminateSent) {
-    c.terminateSent = true;
-    if (!PostMessage(c.server, WM_DDE_TERMINATE, c.window, 0)) EndConversation(c);
-  }
-}
-
-std::string PeerName(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
-  std::string name = "client";
-  if (FILE* f = std::fopen(path, "r")) {
-    char buf[64] = {};
-    if (std::fgets(buf, sizeof buf, f)) {
-      name = buf;
-      while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
-    }
-    std::fclose(f);
-  }
-  return name + " (" + std::to_string(pid) + ")";
-}
-
-void Accept() {
-  DdeTransportState& t = DdeTransport();
-  for (;;) {
-    int fd = accept4(t.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
-    pid_t pid = 0;
-    if (!PeerIsOwner(fd, &pid) || static_cast<int>(t.connections.size()) >= kDdeMaxConnections) {
-      ++t.connectionsClosed;
-      close(fd);
-      continue;
-    }
-    HWND w = CreateWindow(kClientClass, PeerName(pid).c_str(), 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-    if (!w) {
-      close(fd);
-      continue;
-    }
-    DdeConnection c;
-    c.fd = fd;
-    c.pid = pid;
-    c.window = w;
-    t.connections.push_back(std::move(c));
-  }
-}
-
-LRESULT ClientWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  DdeConnection* c = ConnectionOf(window);
-  if (!c) return DefWindowProc(window, message, wParam, lParam);
-  const WORD lo = LOWORD(static_cast<uintptr_t>(lParam));
-  const ATOM hi = HIWORD(static_cast<uintptr_t>(lParam));
-  switch (message) {
-    case WM_DDE_ACK:
-      if (c->initiating) {
-        const HWND server = static_cast<HWND>(wParam);
-        const std::string app = AtomName(lo);
-        const std::string topic = AtomName(hi);
-        if (lo) GlobalDeleteAtom(lo);
-        if (hi) GlobalDeleteAtom(hi);
-        if (c->server) {  // a second server answered: not wanted
-          PostMessage(server, WM_DDE_TERMINATE, window, 0);
-        } else {
-          c->server = server;
-          Say(*c, "CONNECTED " + app + " " + topic);
-        }
+// What the server sends to the client window, as lines for the peer.
+LRESULT ProxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Peer* p = PeerOf(hwnd);
+  if (!p || msg < WM_DDE_FIRST || msg > WM_DDE_LAST) return DefWindowProc(hwnd, msg, wParam, lParam);
+  const WORD low = LOWORD(static_cast<uintptr_t>(lParam));
+  const WORD high = HIWORD(static_cast<uintptr_t>(lParam));
+  switch (msg) {
+    case WM_DDE_ACK: {
+      if (!p->server) {  // the answer to INITIATE (sent)
+        p->server = static_cast<HWND>(wParam);
+        Send(*p, "ACK 8000 " + AtomName(low) + " " + AtomName(high));
+        GlobalDeleteAtom(low);
+        GlobalDeleteAtom(high);
         return 0;
       }
-      if (c->pending == DdePending::Execute && hi == c->pendingBlock) {
-        GlobalFree(c->pendingBlock);
-        Say(*c, (lo & DDE_FACK) ? "EXECACK +" : "EXECACK -");
-      } else {
-        const std::string item = AtomName(hi);
-        if (hi) GlobalDeleteAtom(hi);
-        if (!(lo & DDE_FACK) && c->pendingBlock &&
-            (c->pending == DdePending::Advise || c->pending == DdePending::Poke))
-          GlobalFree(c->pendingBlock);  // refused: the block is still ours
-        Say(*c, std::string((lo & DDE_FACK) ? "ACK + " : "ACK - ") + (item.empty() ? c->pendingItem : item));
+      for (auto it = p->commands.begin(); it != p->commands.end(); ++it) {
+        if (*it != high) continue;
+        Send(*p, "ACK " + Hex4(low) + " EXECUTE");
+        GlobalFree(*it);
+        p->commands.erase(it);
+        return 0;
       }
-      if (c->pending != DdePending::None) Answered(*c);
+      const std::string item = AtomName(high);
+      auto r = p->refusable.find(item);
+      if (r != p->refusable.end() && !r->second.empty()) {
+        if (!(low & 0x8000)) GlobalFree(r->second.front());
+        r->second.erase(r->second.begin());
+      }
+      Send(*p, "ACK " + Hex4(low) + " " + item);
+      if (high) GlobalDeleteAtom(high);
       return 0;
+    }
     case WM_DDE_DATA: {
-      const std::string item = AtomName(hi);
-      std::string flags;
+      uint16_t flags = 0;
       std::string text;
-      bool keep = false;
-      DdeBlockHeader h;
-      if (lo && ReadDdeHeader(lo, &h)) {
-        char buffer[256];
-        if (ReadDdeText(lo, buffer, sizeof buffer)) text = buffer;
-        if (h.flags & DDE_FRESPONSE) flags += 'R';
-        if (h.flags & DDE_FACKREQ) flags += 'A';
-        keep = (h.flags & DDE_FACKREQ) != 0;
-        if (!keep && (h.flags & DDE_FRELEASE)) GlobalFree(lo);
-        if (h.flags & DDE_FRESPONSE && c->pending == DdePending::Request) Answered(*c);
+      if (low) {
+        const auto* d = static_cast<const uint8_t*>(GlobalLock(low));
+        if (d) {
+          std::memcpy(&flags, d, 2);
+          const DWORD n = GlobalSize(low);
+          text.assign(reinterpret_cast<const char*>(d + 4), strnlen(reinterpret_cast<const char*>(d + 4), n > 4 ? n - 4 : 0));
+          GlobalUnlock(low);
+        }
+        if (flags & 0x2000) GlobalFree(low);
       }
-      if (!keep && hi) GlobalDeleteAtom(hi);
-      std::string line = "DATA " + item + " " + (flags.empty() ? "-" : flags);
-      if (lo) line += " " + EscapeDdeText(text);
-      Say(*c, line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      Send(*p, "DATA " + Hex4(flags) + " " + AtomName(high) + " " + text);
+      if (!(flags & 0x8000)) GlobalDeleteAtom(high);  // with fAckReq the peer's ACK returns it
       return 0;
     }
     case WM_DDE_TERMINATE:
-      if (static_cast<HWND>(wParam) != c->server) return 0;
-      if (!c->terminateSent) PostMessage(c->server, WM_DDE_TERMINATE, window, 0);
-      EndConversation(*c);
-      Say(*c, "TERMINATE");
+      Send(*p, "TERMINATE");
+      p->closing = true;
       return 0;
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
+    default: return 0;
   }
 }
 
-void PollTimer(HWND, UINT, UINT, DWORD) { PollDdeTransport(); }
+HGLOBAL Block(uint16_t flags, const std::string& text, bool withText) {
+  const size_t n = withText ? text.size() + 1 : 0;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(4 + n));
+  auto* d = static_cast<uint8_t*>(GlobalLock(h));
+  if (!d) return h;
+  const int16_t format = 1;
+  std::memcpy(d, &flags, 2);
+  std::memcpy(d + 2, &format, 2);
+  if (withText) std::memcpy(d + 4, text.c_str(), n);
+  GlobalUnlock(h);
+  return h;
+}
 
-bool RegisterClientClass() {
+LPARAM Pack(WORD low, WORD high) { return static_cast<LPARAM>(MAKELONG(low, high)); }
+
+// One line from the peer; false when it is malformed (the connection closes).
+bool HandleLine(Peer& p, const std::string& line) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  if (verb == "INITIATE") {
+    if (p.server || !g_t.initiateTarget) return !p.server ? (Send(p, "ACK 0000"), true) : false;
+    std::istringstream words(rest);
+    std::string app;
+    std::string topic;
+    words >> app >> topic;
+    const ATOM a = app.empty() || app == "*" ? 0 : GlobalAddAtom(app.c_str());
+    const ATOM t = topic.empty() || topic == "*" ? 0 : GlobalAddAtom(topic.c_str());
+    SendMessage(g_t.initiateTarget, WM_DDE_INITIATE, p.window, Pack(a, t));
+    if (a) GlobalDeleteAtom(a);
+    if (t) GlobalDeleteAtom(t);
+    if (!p.server) Send(p, "ACK 0000");
+    return true;
+  }
+  if (!p.server) return verb == "TERMINATE";
+  if (verb == "TERMINATE") {
+    PostMessage(p.server, WM_DDE_TERMINATE, p.window, 0);
+    return true;
+  }
+  if (verb == "EXECUTE") {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(rest.size() + 1));
+    if (char* c = static_cast<char*>(GlobalLock(h))) {
+      std::memcpy(c, rest.c_str(), rest.size() + 1);
+      GlobalUnlock(h);
+    }
+    p.commands.push_back(h);
+    PostMessage(p.server, WM_DDE_EXECUTE, p.window, Pack(0, h));
+    return true;
+  }
+  std::istringstream words(rest);
+  std::string item;
+  words >> item;
+  if (verb == "UNADVISE") {
+    PostMessage(p.server, WM_DDE_UNADVISE, p.window, Pack(item.empty() ? 0 : 1, item.empty() ? 0 : GlobalAddAtom(item.c_str())));
+    return true;
+  }
+  if (item.empty()) return false;
+  if (verb == "ADVISE") {
+    uint16_t flags = 0;
+    for (std::string option; words >> option;) {
+      if (option == "ACKREQ") flags |= 0x8000;
+      else if (option == "DEFER") flags |= 0x4000;
+      else return false;
+    }
+    HGLOBAL options = Block(flags, "", false);
+    p.refusable[item].push_back(options);
+    PostMessage(p.server, WM_DDE_ADVISE, p.window, Pack(options, GlobalAddAtom(item.c_str())));
+    return true;
+  }
+  if (verb == "REQUEST") {
+    PostMessage(p.server, WM_DDE_REQUEST, p.window, Pack(1, GlobalAddAtom(item.c_str())));
+    return true;
+  }
+  if (verb == "POKE") {
+    std::string value;
+    std::getline(words >> std::ws, value);
+    HGLOBAL data = Block(0x2000, value + "\r\n", true);
+    p.refusable[item].push_back(data);
+    PostMessage(p.server, WM_DDE_POKE, p.window, Pack(data, GlobalAddAtom(item.c_str())));
+    return true;
+  }
+  if (verb == "ACK") {
+    unsigned status = 0;
+    if (std::sscanf(item.c_str(), "%x", &status) != 1) return false;
+    std::string name;
+    words >> name;
+    const ATOM a = GlobalFindAtom(name.c_str());
+    if (!a) return true;  // nothing waits for it
+    PostMessage(p.server, WM_DDE_ACK, p.window, Pack(static_cast<WORD>(status), a));
+    return true;
+  }
+  return false;
+}
+
+void ClosePeer(size_t index) {
+  Peer& p = *g_t.peers[index];
+  if (p.server && IsWindow(p.server) && !p.out.ends_with("TERMINATE\n")) {
+    // A peer that vanished ends its conversation as a terminate would.
+    SendMessage(p.server, WM_DDE_TERMINATE, p.window, 0);
+  }
+  if (p.fd >= 0) close(p.fd);
+  for (auto& [item, blocks] : p.refusable)
+    for (HGLOBAL h : blocks) GlobalFree(h);
+  for (HGLOBAL h : p.commands) GlobalFree(h);
+  if (p.window && IsWindow(p.window)) DestroyWindow(p.window);
+  g_t.peers.erase(g_t.peers.begin() + static_cast<long>(index));
+}
+
+void Flush(Peer& p) {
+  while (!p.out.empty()) {
+    const ssize_t n = send(p.fd, p.out.data(), p.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) {
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      p.closing = true;
+      p.out.clear();
+      return;
+    }
+    p.out.erase(0, static_cast<size_t>(n));
+  }
+}
+
+void Accept() {
+  for (;;) {
+    const int fd = accept4(g_t.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+      close(fd);
+      continue;
+    }
+    auto p = std::make_unique<Peer>();
+    p->fd = fd;
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "pid %d", static_cast<int>(cred.pid));
+    p->window = CreateWindow(kProxyClass, caption, WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    if (!p->window) {
+      close(fd);
+      continue;
+    }
+    g_t.peers.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
+std::string DefaultDdeSocketPath() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (xdg && *xdg && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(xdg) + "/korb16-dde.sock";
+  const std::string dir = "/tmp/korb16-" + std::to_string(getuid());
+  mkdir(dir.c_str(), 0700);
+  return dir + "/korb16-dde.sock";
+}
+
+bool StartDdeTransport(const std::string& path, std::string* error) {
+  StopDdeTransport();
   WNDCLASS wc;
-  wc.lpfnWndProc = ClientWndProc;
-  wc.lpszClassName = kClientClass;
-  RegisterClass(&wc);
-  WNDCLASS existing;
-  return GetClassInfo(0, kClientClass, &existing) != 0;
-}
-
-}  // namespace
-
-DdeTransportState& DdeTransport() {
-  static DdeTransportState state;
-  return state;
-}
-
-void ResetDdeTransport() {
-  DdeTransportState& t = DdeTransport();
-  for (DdeConnection& c : t.connections)
-    if (c.fd >= 0) close(c.fd);
-  if (t.listenFd >= 0) {
-    close(t.listenFd);
-    unlink(t.path.c_str());
+  if (!GetClassInfo(0, kProxyClass, &wc)) {  // the class goes when the window layer is reset
+    wc = WNDCLASS{};
+    wc.lpfnWndProc = ProxyProc;
+    wc.lpszClassName = kProxyClass;
+    RegisterClass(&wc);
   }
-  SetPostFilter(nullptr);
-  t = DdeTransportState{};
-}
-
-std::string DdeSocketPath(const std::string& directory) { return directory + "/korb16-dde.sock"; }
-
-namespace {
-bool RefuseBackedUpData(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
-  if (message != WM_DDE_DATA) return false;
-  DdeConnection* c = ConnectionOf(hwnd);
-  if (!c) return false;
-  const WORD block = LOWORD(static_cast<uintptr_t>(lParam));
-  DdeBlockHeader h;
-  if (block && ReadDdeHeader(block, &h) && (h.flags & DDE_FRESPONSE)) return false;
-  return c->fd < 0 || c->out.size() > kDdeMaxOutput;
-}
-}  // namespace
-
-bool StartDdeTransport(const std::string& path) {
-  DdeTransportState& t = DdeTransport();
-  if (t.listenFd >= 0) return true;
-  if (!RegisterClientClass()) return false;
-  int fd = ListenPrivateSocket(path, 16);
-  if (fd < 0) return false;
-  t.listenFd = fd;
-  t.path = path;
-  SetPostFilter(RefuseBackedUpData);
-  t.timer = SetTimer(0, 0, kDdePollMs, PollTimer);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    if (error) *error = "socket path too long: " + path;
+    return false;
+  }
+  std::strcpy(addr.sun_path, path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  unlink(path.c_str());
+  const mode_t old = umask(0177);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  umask(old);
+  if (!bound || listen(fd, 16) != 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  chmod(path.c_str(), 0600);
+  g_t.listenFd = fd;
+  g_t.path = path;
   return true;
 }
 
 void StopDdeTransport() {
-  DdeTransportState& t = DdeTransport();
-  if (t.timer) KillTimer(0, t.timer);
-  for (DdeConnection& c : t.connections) {
-    Flush(c);
-    if (c.fd >= 0) close(c.fd);
-    if (IsWindow(c.window)) DestroyWindow(c.window);
+  while (!g_t.peers.empty()) ClosePeer(g_t.peers.size() - 1);
+  if (g_t.listenFd >= 0) {
+    close(g_t.listenFd);
+    unlink(g_t.path.c_str());
   }
-  t.connections.clear();
-  if (t.listenFd >= 0) {
-    close(t.listenFd);
-    unlink(t.path.c_str());
-  }
-  SetPostFilter(nullptr);
-  t = DdeTransportState{};
+  g_t.listenFd = -1;
+  g_t.path.clear();
 }
+
+bool DdeTransportRunning() { return g_t.listenFd >= 0; }
+const std::string& DdeTransportPath() { return g_t.path; }
+void SetDdeInitiateTarget(HWND window) { g_t.initiateTarget = window; }
+int DdeTransportConnections() { return static_cast<int>(g_t.peers.size()); }
 
 int PollDdeTransport() {
-  DdeTransportState& t = DdeTransport();
-  if (t.polling || t.listenFd < 0) return 0;
-  t.polling = true;
-  const uint64_t before = t.linesHandled;
+  if (g_t.listenFd < 0) return 0;
   Accept();
-  const size_t count = t.connections.size();
-  for (size_t i = 0; i < count; ++i) {
-    DdeConnection& c = t.connections[i];
-    if (c.fd >= 0 && !Read(c)) {
-      HandleLines(c);  // what came before the end still counts
-      PeerGone(c);
-      continue;
+  int handled = 0;
+  for (size_t i = 0; i < g_t.peers.size(); ++i) {
+    Peer& p = *g_t.peers[i];
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        p.in.append(buffer, static_cast<size_t>(n));
+        if (p.in.size() > 16 * kDdeMaxLine) break;
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) p.closing = true;
+      break;
     }
-    HandleLines(c);
-    if (c.fd == -2) PeerGone(c);
-    Flush(c);
-    if (c.fd == -2) PeerGone(c);
-  }
-  // A peer that is gone leaves once its conversation has ended (or the server never answers).
-  const uint32_t now = GetTickCount();
-  for (size_t i = 0; i < t.connections.size();) {
-    DdeConnection& c = t.connections[i];
-    if (c.fd < 0 && (!c.server || now - c.goneAt > kDdeCloseWaitMs)) {
-      if (IsWindow(c.window)) DestroyWindow(c.window);
-      t.connections.erase(t.connections.begin() + static_cast<long>(i));
-    } else {
-      ++i;
+    for (size_t nl; !p.closing && (nl = p.in.find('\n')) != std::string::npos;) {
+      std::string line = p.in.substr(0, nl);
+      p.in.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > kDdeMaxLine || !HandleLine(p, line)) p.closing = true;
+      ++handled;
     }
+    if (p.in.size() > kDdeMaxLine) p.closing = true;  // an oversized line without its end
   }
-  t.polling = false;
-  return static_cast<int>(t.linesHandled - before);
-}
-
-std::string EscapeDdeText(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += ch; break;
+  DispatchPendingMessages();
+  for (size_t i = g_t.peers.size(); i-- > 0;) {
+    Peer& p = *g_t.peers[i];
+    Flush(p);
+    if (p.closing) {
+      Flush(p);
+      ClosePeer(i);
     }
   }
-  return out;
-}
-
-bool UnescapeDdeText(const std::string& text, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      *out += text[i];
-      continue;
-    }
-    if (++i >= text.size()) return false;
-    switch (text[i]) {
-      case 'r': *out += '\r'; break;
-      case 'n': *out += '\n'; break;
-      case 't': *out += '\t'; break;
-      case '\\': *out += '\\'; break;
-      default: return false;
-    }
-  }
-  return true;
+  return handled;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/layer.h"
+#include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window_store.h"
 
@@ -31,6 +32,7 @@ void ResetWindowLayer() {
   ResetServices();
   ResetKeyState();
   ResetDialogs();
+  ResetMessageBoxes();
   SetBackend(nullptr);
   headless::ResetHeadless();
   Filter() = nullptr;

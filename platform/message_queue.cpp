@@ -51,6 +51,9 @@ void QueueWindowGone(HWND hwnd) {
   auto& p = Queue().posted;
   for (auto it = p.begin(); it != p.end();) {
     if (it->hwnd == hwnd) {
+      // A key released over a window that went away (Ctrl+F4 closing it) is still released:
+      // without this the key state would keep Ctrl down and turn the next F5 into Ctrl+F5.
+      if (it->message == WM_KEYUP || it->message == WM_SYSKEYUP) UpdateKeyStateFromMessage(*it);
       it = p.erase(it);
     } else {
       ++it;
@@ -88,15 +91,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-namespace {
-PostFilter g_postFilter = nullptr;
-}  // namespace
-
-void SetPostFilter(PostFilter filter) { g_postFilter = filter; }
-
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !Find(hwnd)) return FALSE;
-  if (g_postFilter && hwnd && g_postFilter(hwnd, msg, wParam, lParam)) return FALSE;
   MSG m;
   m.hwnd = hwnd;
   m.message = msg;

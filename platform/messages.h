@@ -164,10 +164,6 @@ constexpr UINT PM_NOYIELD = 0x0002;
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Queued; FALSE when hwnd is neither 0 nor a window.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// A filter that may refuse a post (PostMessage returns FALSE), as a full queue did in Windows:
-// the DDE transport refuses advise data for a peer whose connection is backed up. null: none.
-using PostFilter = bool (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void SetPostFilter(PostFilter filter);
 // The message to every top-level window (HWND_BROADCAST) is not supported; hwnd must be valid.
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

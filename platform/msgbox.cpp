@@ -6,8 +6,26 @@
 #include "platform/msgbox.h"
 #include "platform/window_store.h"
 
+#include <deque>
+
 namespace platform {
 using namespace detail;
+
+namespace {
+struct MessageBoxState {
+  MessageBoxObserver observer;
+  std::deque<int> scripted;
+};
+MessageBoxState& Boxes() {
+  static MessageBoxState s;
+  return s;
+}
+}  // namespace
+
+void SetMessageBoxObserver(MessageBoxObserver observer) { Boxes().observer = std::move(observer); }
+void QueueScriptedAnswer(int id) { Boxes().scripted.push_back(id); }
+bool ScriptedAnswerPending() { return !Boxes().scripted.empty(); }
+void ResetMessageBoxes() { Boxes() = MessageBoxState{}; }
 
 int MessageBoxButtons(UINT type, int* ids) {
   switch (type & MB_TYPEMASK) {
@@ -28,13 +46,25 @@ int MessageBoxDefault(UINT type) {
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  HWND top = owner ? TopLevelOf(owner) : 0;
-  bool disable = top && IsWindowEnabled(top);
-  if (disable) EnableWindow(top, FALSE);
-  HWND focus = GetFocus();
-  int answer = CurrentBackend().ShowMessageBox(owner, text ? text : "", caption ? caption : "Error", type);
-  if (disable && Find(top)) EnableWindow(top, TRUE);
-  if (focus && Find(focus) && GetFocus() != focus) SetFocus(focus);
+  const std::string shownText = text ? text : "";
+  const std::string shownCaption = caption ? caption : "Error";
+  if (Boxes().observer) {
+    MessageBoxObserver observer = Boxes().observer;  // it may replace itself
+    observer(shownCaption, shownText, type);
+  }
+  int answer = 0;
+  if (!Boxes().scripted.empty()) {
+    answer = Boxes().scripted.front();
+    Boxes().scripted.pop_front();
+  } else {
+    HWND top = owner ? TopLevelOf(owner) : 0;
+    bool disable = top && IsWindowEnabled(top);
+    if (disable) EnableWindow(top, FALSE);
+    HWND focus = GetFocus();
+    answer = CurrentBackend().ShowMessageBox(owner, shownText, shownCaption, type);
+    if (disable && Find(top)) EnableWindow(top, TRUE);
+    if (focus && Find(focus) && GetFocus() != focus) SetFocus(focus);
+  }
   int ids[3];
   int n = MessageBoxButtons(type, ids);
   for (int i = 0; i < n; ++i) {

@@ -3,6 +3,9 @@
 //
 // Deliberately left out: MB_HELP and MessageBoxIndirect.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/wintypes.h"
 
 namespace platform {
@@ -40,5 +43,18 @@ int MessageBoxDefault(UINT type);
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // type: 0xFFFFFFFF the speaker, else an MB_ICON* sound. The back end decides what it sounds like.
 BOOL MessageBeep(UINT type);
+
+// Told of every box as it comes up, on any back end, before it is answered (the console
+// counts error boxes to fail a batch command, and prints boxes the GUI shows). One observer;
+// an empty function removes it.
+using MessageBoxObserver = std::function<void(const std::string& caption, const std::string& text, UINT type)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
+// Answers for the next boxes, taken in order before the back end is asked: the box is then
+// not shown at all. For scripts on a back end with no answer queue of its own (the headless
+// back end keeps its own, with its log).
+void QueueScriptedAnswer(int id);
+bool ScriptedAnswerPending();
+// Drops the observer and the queued answers (ResetWindowLayer calls it).
+void ResetMessageBoxes();
 
 }  // namespace platform

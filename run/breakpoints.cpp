@@ -296,6 +296,8 @@ void ToggleBreakpointsEnabled(unsigned menuId) {
     platform::CheckMenuItem(menu, menuId,
                             platform::MF_BYCOMMAND | ((g_bp.flags & kBpEnabled) ? platform::MF_UNCHECKED : platform::MF_CHECKED));
   }
+  // The windows' breakpoint marks follow the enabled bit, so they repaint now.
+  shell::BroadcastCommand(657, 0);
 }
 
 int BreakpointsEnabled() { return (g_bp.flags & kBpEnabled) ? 1 : 0; }

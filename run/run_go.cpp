@@ -4,7 +4,10 @@
 // running to an address, the cursor or the caller's return address.
 //
 // When planting fails half-way the opcodes already written are taken out again at once,
-// so a refused run never leaves breakpoint opcodes in the code of a halted target.
+// so a refused run never leaves breakpoint opcodes in the code of a halted target. A step
+// asked for while the target runs (or has halted on a breakpoint the polling timer has not
+// seen yet) first brings it to a processed stop, so it never starts from a planted opcode
+// or from the uncorrected PC in the middle of an instruction.
 // Left out: source-line stepping (source_step.cpp) and the polling that notices the halt
 // of a longer run (the ribbon's timer).
 #include "run/breakpoints.h"
@@ -34,6 +37,24 @@ bool PollHalt(int n) {
     if (target::TargetInBdm()) return true;
   }
   return false;
+}
+
+// The target halted and its stop processed, as a step needs it: a running target is
+// broken first; a halt not yet processed is processed now, which takes the opcodes out and
+// corrects the PC. False (with the message shown) when the target cannot be halted.
+bool ProcessPendingStop() {
+  RunControlState& rc = RunControl();
+  if (rc.state != kStateRunning && target::TargetInBdm()) return true;
+  if (!target::TargetInBdm()) {
+    target::BreakTarget();
+    WaitForHalt(10);
+  }
+  if (!target::TargetInBdm()) {
+    shell::ErrorBox("Can only STEP when emulator is READY!");
+    return false;
+  }
+  if (rc.state == kStateRunning) RefreshEmulatorState();
+  return true;
 }
 
 }  // namespace
@@ -119,6 +140,7 @@ int MachineStep(int follow) {
 int StepInto(int armTrace, int follow) {
   RunControlState& rc = RunControl();
   if (rc.stepBusy) return 0;
+  if (!ProcessPendingStop()) return 0;
   rc.stepBusy = true;
   if (armTrace) StartTracingHook(0);
   SetEmulatorState(kStateBusy);
@@ -129,6 +151,7 @@ int StepInto(int armTrace, int follow) {
 
 void StepOver(int armTrace) {
   RunControlState& rc = RunControl();
+  if (!ProcessPendingStop()) return;
   if (armTrace) StartTracingHook(0);
   SetEmulatorState(kStateBusy);
   if (rc.sourceMode) {

@@ -30,6 +30,8 @@ struct ChildData {
   platform::HLOCAL data = 0;        // the view's private block (owned by the view)
   platform::HLOCAL expr[4] = {0, 0, 0, 0};
   int closeState = -1;              // state captured when the program closes it
+  bool hasCloseRect = false;        // closeRect holds the placement captured with it
+  platform::RECT closeRect{};       // in MDI-client pixels
 };
 
 // classAndNumber: a class name, optionally ":" and an instance number; rect in MDI-client

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,9 @@ constexpr int kFileList = 1238;
 constexpr int kDirList = 1239;
 constexpr int kHelpButton = 998;
 constexpr int kHelpTopic = 1020;
-constexpr size_t kLongestSpec = 64;
+// A full Linux path may be as long as the system allows; the 64 characters of old were a
+// DOS limit, and a path from a deep directory would be refused.
+constexpr size_t kLongestSpec = PATH_MAX - 1;
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -174,9 +177,8 @@ std::string FileInfo(const std::string& path) {
 // Returns true when the dialog ends.
 bool Accept(HWND dialog) {
   FileOpenState& s = FileOpen();
-  char buffer[256] = "";
-  GetDlgItemText(dialog, kNameField, buffer, sizeof buffer);
-  std::string text = buffer;
+  std::string text(kLongestSpec + 2, '\0');
+  text.resize(static_cast<size_t>(GetDlgItemText(dialog, kNameField, text.data(), static_cast<int>(text.size()))));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   size_t first = text.find_first_not_of(' ');
   text = first == std::string::npos ? std::string() : text.substr(first);
@@ -324,7 +326,7 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       s.wildcard = s.request ? DefaultWildcard(*s.request) : "*";
       std::string initial = s.wildcard;
       if (s.request && !s.request->name.empty()) initial = WithDefaultExtension(s.request->name, s.request->extension);
-      SendDlgItemMessage(dialog, kNameField, EM_LIMITTEXT, 128, 0);
+      SendDlgItemMessage(dialog, kNameField, EM_LIMITTEXT, kLongestSpec + 1, 0);
       SetDlgItemText(dialog, kNameField, initial.c_str());
       Refresh(dialog);
       return TRUE;

@@ -223,7 +223,6 @@ LRESULT Create(HWND frame) {
   // A batch run's commands must not land in a dialog nobody asked for.
   if (PathsNeverConfigured() && !Startup().batch) PostMessage(frame, WM_COMMAND, 589, 0);
   if (LoadHardwareConfiguration() || OpenHardwareDialog(frame)) PostMessage(frame, WM_COMMAND, 562, 0);
-  StartDdeService(frame);
   SingleInstance().onActivate = InstanceActivated;
   if (SingleInstance().listenFd >= 0) SetTimer(frame, kInstanceTimer, kInstancePollMs, nullptr);
   return 0;

@@ -11,6 +11,7 @@
 #include "run/run_control.h"
 #include "shell/about.h"
 #include "shell/child_windows.h"
+#include "shell/command_window.h"
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/messages.h"
@@ -46,6 +47,11 @@ bool OpenWindow(HWND, WPARAM id, LPARAM) {
     default: return false;
   }
   CreateChildWindow(cls, kChildNormalDefault, nullptr, 0);
+  return true;
+}
+
+bool CommandWindowCommand(HWND, WPARAM, LPARAM) {
+  OpenCommandWindow();
   return true;
 }
 
@@ -185,6 +191,7 @@ std::map<unsigned, FrameCommandFn> BuiltIn() {
   t[562] = StartupReset;
   // Settings dialogs: paths, hardware, setup, project, trace, colours.
   for (unsigned id : {589u, 590u, 591u, 592u, 595u, 598u}) t[id] = NotBuilt;
+  t[kCmdCommandWindow] = CommandWindowCommand;
   t[600] = Zoom;
   t[601] = NextWindow;
   t[603] = CloseChild;
@@ -257,9 +264,17 @@ void CloseAllChildren(HWND mdiClient) {
   if (mdiClient == 0) return;
   std::vector<HWND> children;
   for (HWND w = GetWindow(mdiClient, GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
+  // Each window's state and placement as the user left it, taken before any is closed:
+  // destroying a maximized child maximizes the next one, which must not be saved that way.
+  for (HWND w : children) {
+    ChildData* d = FindChildData(w);
+    if (!d || GetWindow(w, GW_OWNER) != 0) continue;
+    d->closeState = WindowState(w);
+    d->closeRect = ChildRectInClient(w);
+    d->hasCloseRect = true;
+  }
   for (HWND w : children) {
     if (!IsWindow(w) || GetWindow(w, GW_OWNER) != 0) continue;
-    if (ChildData* d = FindChildData(w)) d->closeState = WindowState(w);
     if (IsIconic(w)) SendMessage(mdiClient, WM_MDIRESTORE, w, 0);
     if (!SendMessage(w, WM_QUERYENDSESSION, 0, 0)) continue;
     SendMessage(mdiClient, WM_MDIDESTROY, w, 0);

@@ -1,19 +1,20 @@
 // The program's entry point. It reads the Linux options (--batch FILE, -x COMMANDS,
-// --screenshot FILE, --gui) and the word "debug" on its own, attaches the simulated emulator board,
-// and then either runs the console's commands on the headless back end (batch modes) or
+// --screenshot FILE, --gui, --junit FILE, --help, --version) and the word "debug" on its
+// own, attaches the simulated emulator board, and then either runs the console's commands on the headless back end (batch modes) or
 // starts the GUI on the Qt back end. Without a display and without QT_QPA_PLATFORM it says
 // how to run offscreen or in batch mode instead of letting Qt abort.
 //
 // Deliberately left out: everything the program does once started (shell/startup.cpp).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "console/checks.h"
 #include "console/runner.h"
+#include "platform/appdirs.h"
+#include "platform/data_files.h"
 #include "platform/globalmem.h"
 #include "platform/layer.h"
 #include "platform/resources.h"
@@ -31,6 +32,7 @@ namespace {
 
 bool StartProgram(bool batch, bool debug) {
   sim::AttachSimulatedBoard(0x200);
+  console::InstallCommandWindow();
   shell::StartupOptions options;
   options.batch = batch;
   return shell::StartShell(0, debug ? "debug" : "", options) == 1;
@@ -45,18 +47,11 @@ int Finish(int status) {
 }
 
 #ifdef KORB16_WITH_QT
-// The Qt back end, loaded from beside the program only when the GUI starts.
+// The Qt back end, loaded only when the GUI starts: from beside the program in the build
+// folder, from the plug-in directory once installed.
 const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    dir = self;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-  }
-  const std::string path = dir + "/" + platform::qt::kQtModuleName;
+  std::string path = platform::FindPluginFile(platform::qt::kQtModuleName);
+  if (path.empty()) path = platform::ProgramDirectory() + "/" + platform::qt::kQtModuleName;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* why = dlerror();
@@ -73,6 +68,23 @@ const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
 }
 #endif
 
+// --junit FILE: the checks of the run, written once it is over; a report that cannot be
+// written fails the run.
+int WithJUnitReport(const shell::CommandLine& cl, int status) {
+  if (cl.junit.empty()) return status;
+  std::string suite = "korb16";
+  if (!cl.batchFile.empty()) {
+    const size_t slash = cl.batchFile.find_last_of('/');
+    suite += "." + cl.batchFile.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  std::string error;
+  if (!console::WriteJUnitReport(cl.junit, suite, &error)) {
+    std::fprintf(stderr, "korb16: %s\n", error.c_str());
+    return status ? status : 1;
+  }
+  return status;
+}
+
 std::string JoinCommands(const std::vector<std::string>& commands) {
   std::string all;
   for (const std::string& c : commands) all += c + "\n";
@@ -85,8 +97,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   shell::CommandLine cl = shell::ParseCommandLine(args);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "korb16: %s\n", cl.error.c_str());
+    std::fprintf(stderr, "korb16: %s\n%s", cl.error.c_str(), shell::UsageText().c_str());
     return 2;
+  }
+  if (cl.help || cl.version) {
+    std::fputs((cl.help ? shell::UsageText() : shell::VersionText()).c_str(), stdout);
+    return 0;
   }
   std::string error;
   if (!platform::LoadResources(&error)) {
@@ -106,16 +122,14 @@ int main(int argc, char** argv) {
     const bool virtualClock = clock && *clock && std::string(clock) != "0";
     int status = 0;
     if (!cl.batchFile.empty()) {
-      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock);
-      if (status == 0 && !cl.commands.empty()) {
-        status = console::RunScript(JoinCommands(cl.commands), std::cout, std::cerr);
-      }
+      status = console::RunBatchFile(cl.batchFile, std::cout, std::cerr, startUp, virtualClock,
+                                     JoinCommands(cl.commands));
     } else {
       status = console::RunBatch(JoinCommands(cl.commands), std::cout, std::cerr, startUp, virtualClock);
     }
     shell::FinishShell();
     std::cout.flush();
-    return Finish(status);
+    return Finish(WithJUnitReport(cl, status));
   }
 #ifdef KORB16_WITH_QT
   std::string why;
@@ -135,14 +149,8 @@ int main(int argc, char** argv) {
     // opens a modal dialog hands the next commands to that dialog, as in batch mode.
     std::string script;
     if (!cl.batchFile.empty()) {
-      std::ifstream in(cl.batchFile, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "korb16: cannot read the batch file %s\n", cl.batchFile.c_str());
-        return 2;
-      }
-      std::ostringstream text;
-      text << in.rdbuf();
-      script = text.str() + "\n";
+      if (!console::ReadBatchFile(cl.batchFile, &script, std::cerr)) return 2;
+      script += "\n";
     }
     options.batchCommands = script + JoinCommands(cl.commands);
     options.batchRunner = [](const std::string& commands) {
@@ -159,7 +167,7 @@ int main(int argc, char** argv) {
     shell::FinishShell();
     return code;
   };
-  return Finish(qt->run(argc, argv, options));
+  return Finish(WithJUnitReport(cl, qt->run(argc, argv, options)));
 #else
   std::fprintf(stderr,
                "korb16: this build has no GUI; run batch commands instead:\n"

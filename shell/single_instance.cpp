@@ -3,8 +3,6 @@
 // can never make our frame jump to the front.
 #include "shell/single_instance.h"
 
-#include "platform/local_socket.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -46,12 +44,24 @@ bool SafeDirectory(const std::string& dir) {
   return (st.st_mode & 077) == 0;
 }
 
+bool FillAddress(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
 void AskFirstInstance(const std::string& path) {
-  int fd = platform::ConnectLocalSocket(path);
+  sockaddr_un addr;
+  if (!FillAddress(path, &addr)) return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
-  const char request[] = "activate\n";
-  ssize_t ignored = write(fd, request, sizeof request - 1);
-  (void)ignored;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    const char request[] = "activate\n";
+    ssize_t ignored = write(fd, request, sizeof request - 1);
+    (void)ignored;
+  }
   close(fd);
 }
 
@@ -95,8 +105,19 @@ InstanceRole ClaimSingleInstance(const std::string& directory) {
   s.lockFd = fd;
   s.directory = directory;
   // We hold the lock, so a socket file left here belongs to a dead instance.
-  int lfd = platform::ListenPrivateSocket(socketPath, 4);
+  sockaddr_un addr;
+  if (!FillAddress(socketPath, &addr)) return InstanceRole::First;
+  unlink(socketPath.c_str());
+  int lfd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (lfd < 0) return InstanceRole::First;
+  mode_t old = umask(077);
+  int bound = bind(lfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  umask(old);
+  if (bound != 0 || listen(lfd, 4) != 0) {
+    close(lfd);
+    return InstanceRole::First;
+  }
+  chmod(socketPath.c_str(), 0600);
   s.listenFd = lfd;
   s.socketPath = socketPath;
   return InstanceRole::First;
@@ -109,7 +130,9 @@ int PollInstanceRequests() {
   for (;;) {
     int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) break;
-    bool sameUser = platform::PeerIsOwner(fd, nullptr);
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    bool sameUser = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
     close(fd);
     if (!sameUser) continue;
     ++served;

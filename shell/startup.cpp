@@ -4,12 +4,14 @@
 #include "shell/startup.h"
 
 #include "loaders/eee.h"
+#include "loaders/plugin_host.h"
 #include "loaders/object_readers.h"
 #include "platform/appdirs.h"
 #include "platform/win.h"
 #include "shell/abort_box.h"
 #include "shell/child_windows.h"
 #include "shell/colours.h"
+#include "shell/command_window.h"
 #include "shell/file_open.h"
 #include "shell/cmdline.h"
 #include "shell/frame.h"
@@ -18,8 +20,10 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/polling.h"
+#include "shell/port_access.h"
 #include "shell/projects.h"
 #include "shell/ribbon.h"
+#include "registers/register_dialogs.h"
 #include "shell/hardware_dialog.h"
 #include "shell/settings_commands.h"
 #include "shell/subsystem_hooks.h"
@@ -53,9 +57,10 @@ void ResetShell() {
   ResetPaths();
   ResetColours();
   ResetFileOpen();
+  ResetPortAccess();
+  ResetCommandWindow();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
-  ResetDdeService();
   Startup() = StartupState{};
 }
 
@@ -72,8 +77,8 @@ std::string IniFileNameFor(const std::string& programFile) {
 BOOL ShellMessageFilter(MSG* msg) {
   FrameState& f = Frame();
   if (f.mdiClient && TranslateMDISysAccel(f.mdiClient, msg)) return TRUE;
-  if (DdeDialogMessage(msg)) return TRUE;
-  if (f.accelerators && f.frame && TranslateAccelerator(f.frame, f.accelerators, msg)) return TRUE;
+  if (f.accelerators && f.frame && !CommandInputKeepsKey(msg) && TranslateAccelerator(f.frame, f.accelerators, msg))
+    return TRUE;
   if (RibbonDialogMessage(msg)) return TRUE;
   return FALSE;
 }
@@ -109,8 +114,10 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   // The settings dialogs' frame commands.
   InstallSettingsCommands();
   InstallHardwareCommands();
+  registers::InstallRegisterCommands();
   symbols::InstallSymbolDatabase();
   loaders::InstallIeee695Reader();
+  loaders::InstallPluginInterface();
   loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
   // 7. Classes and the colour settings.

@@ -55,13 +55,7 @@ void StopPolling();
 platform::HWND CreateStatusRibbon(platform::HWND frame);
 int RibbonDialogMessage(void* msg);
 
-// DDE server (dde/dde_hooks.cpp): its start with the frame (the status command and the
-// socket peers reach it through), a connect request (frame message 992) and the shutdown at
-// exit.
-void StartDdeService(platform::HWND frame);
-void ResetDdeService();  // tests: the server and its socket forgotten
-// The keys of the open "DDE Links" dialog (1 consumed).
-int DdeDialogMessage(void* msg);
+// DDE server: a connect request (frame message 992) and the shutdown at exit.
 platform::LRESULT DdeConnectRequest(platform::HWND frame, platform::WPARAM wParam,
                                     platform::LPARAM lParam);
 void ShutdownDdeServer();

@@ -3,16 +3,18 @@
 // here, entry by entry.
 #include "shell/window_classes.h"
 
+#include "dde/dde_server.h"
+
 #include <cstring>
 #include <string>
 #include <strings.h>
 
-#include "dde/dde_server.h"
 #include "platform/win.h"
 #include "registers/register_window.h"
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "shell/command_window.h"
 #include "views/memory_window.h"
 #include "views/program_window.h"
 
@@ -22,8 +24,12 @@ using namespace platform;
 
 namespace {
 
+// The frame's default placement is wider and taller than the 550 x 313 of old, which cut
+// the ribbon off after Step: at the 7 x 16 display font the ribbon needs 777 pixels, and a
+// program window beside a register window (and the data and source windows below them)
+// needs a client area of about 540 x 320. A saved placement still wins.
 const WindowClassInfo kClasses[kClassCount] = {
-    {"MdiFrame", FRAMEWNDPROC, 20, 20, 550, 313, 100, 7000},
+    {"MdiFrame", FRAMEWNDPROC, 20, 20, 800, 480, 100, 7000},
     {"Data", views::MEMORYWNDPROC, 0, 140, 200, 55, 102, 7002},
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
@@ -33,6 +39,7 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},
     {"Stack", StandInViewProc, 434, 68, 177, 65, 101, 7010},
+    {"Command", COMMANDWNDPROC, 0, 200, 540, 160, 101, 7011},
 };
 
 WindowClassState Defaults() {

@@ -42,10 +42,8 @@ std::string LayoutRecord(int x, int y, int width, int height, int state, const s
   return text + expressions;
 }
 
-namespace {
-
 // The window's rectangle relative to the MDI client.
-RECT ChildRect(HWND window) {
+RECT ChildRectInClient(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
   POINT tl{r.left, r.top};
@@ -56,6 +54,8 @@ RECT ChildRect(HWND window) {
   }
   return RECT{tl.x, tl.y, br.x, br.y};
 }
+
+namespace {
 
 std::string ExpressionsOf(HWND window) {
   std::string out;
@@ -76,7 +76,8 @@ std::string ExpressionsOf(HWND window) {
 void SaveWindowLayout(HWND window, const char* key, int state, bool firstOfClass, bool closingProgram) {
   (void)firstOfClass;
   const std::string& file = Startup().settingsFile;
-  RECT r = ChildRect(window);
+  const ChildData* d = FindChildData(window);
+  RECT r = d && d->hasCloseRect ? d->closeRect : ChildRectInClient(window);
   int width = r.right - r.left;
   int height = r.bottom - r.top;
   if (closingProgram) {

@@ -16,6 +16,10 @@ namespace shell {
 int WindowState(platform::HWND window);
 const char* WindowStateName(int state);  // "Hidden", "Normal", "Icon", "Zoomed"; "" for 1
 
+// The window's rectangle in MDI-client pixels.
+platform::RECT ChildRectInClient(platform::HWND window);
+// A child whose state and placement were captured when closing began (closing all windows)
+// is saved with those, not with what it has become since.
 void SaveWindowLayout(platform::HWND window, const char* key, int state, bool firstOfClass,
                       bool closingProgram);
 // The frame's own record ("MdiFrame", absolute coordinates).

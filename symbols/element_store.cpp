@@ -446,6 +446,11 @@ void FreePool(int alsoPool1) {
   }
 }
 
+void FreePool1Only() {
+  FreeChain(g_state.poolHead[1]);
+  if (g_state.pool1ResetHook) g_state.pool1ResetHook();
+}
+
 int SetNextBlock(HGLOBAL b, HGLOBAL next) {
   if (b == next) {
     StoreMessage("Internal error", "SetNextBlock(%lX,%lx)", static_cast<unsigned long>(b), static_cast<unsigned long>(next));

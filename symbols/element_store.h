@@ -138,6 +138,7 @@ void UnlockElement(ElementHandle handle);
 int SelectPool(int pool);
 platform::HGLOBAL CurrentPoolHead();  // first block of pool 0
 void FreePool(int alsoPool1);
+void FreePool1Only();  // the register definitions alone (the pool-1 reset hook is called)
 int SetNextBlock(platform::HGLOBAL block, platform::HGLOBAL next);
 int SetPrevBlock(platform::HGLOBAL block, platform::HGLOBAL prev);
 ElementHandle GetFirstFree(platform::HGLOBAL block);

@@ -284,6 +284,10 @@ int SymbolMatch(ElementHandle symbol, uint32_t* value, char* name, int byName) {
   return 1;
 }
 
+int LookupRegisterName(const char* name, uint32_t* address) {
+  return g_registerByName && name && g_registerByName(name, address) ? 1 : 0;
+}
+
 void SetRegisterNameHooks(RegisterAtAddressFn atAddress, RegisterByNameFn byName) {
   g_registerAt = atAddress;
   g_registerByName = byName;

@@ -30,5 +30,7 @@ int SymbolMatch(ElementHandle symbol, uint32_t* value, char* name, int byName);
 using RegisterAtAddressFn = int (*)(uint32_t address, char* name);
 using RegisterByNameFn = int (*)(const char* name, uint32_t* value);
 void SetRegisterNameHooks(RegisterAtAddressFn atAddress, RegisterByNameFn byName);
+// The register-name hook alone: 1 and the peripheral register's address.
+int LookupRegisterName(const char* name, uint32_t* address);
 
 }  // namespace symbols

@@ -30,6 +30,7 @@ namespace {
 constexpr platform::WPARAM kCmdRemoveSymbols = 504;
 constexpr platform::WPARAM kCmdRepaint = 657;
 constexpr platform::WPARAM kCmdUserSymbols = 537;
+constexpr platform::WPARAM kCmdTypeList = 544;
 
 // Frees a string element and stores a new one holding text; returns its handle (0 when
 // none could be made). The text follows the element header.
@@ -67,6 +68,12 @@ bool RemoveSymbolsCommand(platform::HWND, platform::WPARAM, platform::LPARAM) {
 
 bool UserSymbolsCommand(platform::HWND frame, platform::WPARAM, platform::LPARAM) {
   ShowSymbolList(frame);
+  return true;
+}
+
+// Ctrl+T (544): the list of the loaded program's types.
+bool TypeListCommand(platform::HWND frame, platform::WPARAM, platform::LPARAM) {
+  ShowTypeList(frame);
   return true;
 }
 
@@ -353,6 +360,7 @@ void InstallSymbolDatabase() {
   hooks.isAddressOnLine = HookIsAddressOnLine;
   shell::SetFrameCommand(kCmdRemoveSymbols, RemoveSymbolsCommand);
   shell::SetFrameCommand(kCmdUserSymbols, UserSymbolsCommand);
+  shell::SetFrameCommand(kCmdTypeList, TypeListCommand);
 }
 
 }  // namespace symbols

@@ -3,9 +3,12 @@
 // clipboard exchange with other programs and the mouse cursor. The nested Qt loops of
 // message boxes and popups keep the layer's queue moving (timers, painting) with
 // DispatchPendingMessages, as the modal loops of Windows did.
+// In a batch run (--gui with commands) a message box does not wait for a user: it stays up
+// only for the screenshots the script takes right after it.
 // Deliberately left out: clipboard formats other than text and message-box help buttons.
 #include "platform/qt/qt_services.h"
 
+#include "platform/backend.h"
 #include "platform/clipboard.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
@@ -115,6 +118,20 @@ int QtShowMessageBox(HWND owner, const std::string& text, const std::string& cap
   if (escape) box.setEscapeButton(escape);
   box.setWindowModality(Qt::ApplicationModal);
   int answer = 0;
+  if (Qt6State().options.batchRunner) {
+    // A batch run has no user to answer: the box is shown, the screenshots the script takes
+    // next capture it, and it goes with its default button (a script that wants another
+    // answer says so with "answer" before it).
+    box.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Flush();
+    while (PeekScript().rfind("screenshot", 0) == 0 && RunScriptSource()) {
+    }
+    box.hide();
+    // As on the headless back end: a default Retry would only repeat what failed.
+    if (defaultId != IDRETRY) return defaultId;
+    return (type & MB_TYPEMASK) == MB_ABORTRETRYIGNORE ? IDABORT : IDCANCEL;
+  }
   {
     NestedPump pump;
     box.exec();

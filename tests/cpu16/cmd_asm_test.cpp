@@ -1,4 +1,4 @@
-// The "asm ADDR TEXT" console command: bytes as spaced hex pairs, or the error line.
+// The "asm -n ADDR TEXT" console command: bytes as spaced hex pairs, or the error line.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -19,7 +19,10 @@ CmdResult Asm(const std::vector<std::string>& args) {
   EXPECT_NE(cmd, nullptr);
   std::ostringstream out, err;
   console::CommandContext ctx{out, err};
-  const bool ok = cmd->fn(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
+  // "-n": print only; writing the bytes needs a target (tests/console covers it).
+  std::vector<std::string> rest{"-n"};
+  rest.insert(rest.end(), args.begin() + 1, args.end());
+  const bool ok = cmd->fn(ctx, rest);
   return {ok, out.str(), err.str()};
 }
 

@@ -140,13 +140,14 @@ TEST(AssembledCodeOnTheCore, MovbBetweenExtendedAddressesCopiesFromTheFirst) {
   m.mem[0x2000] = 0x11;
   ASSERT_TRUE(m.Line("MOVB $1000,$2000"));
   m.Step();
-  if (m.mem[0x1000] == 0x11 && m.mem[0x2000] == 0x11) {
-    GTEST_SKIP() << "the core still takes the second address word of 37 FE as the source; "
-                    "the core's MOVB/MOVW ext,ext fix (issue 16) makes this pass";
-  }
   EXPECT_EQ(m.mem[0x2000], 0x80);
   EXPECT_EQ(m.mem[0x1000], 0x80);
   EXPECT_NE(m.cpu.r.ccr & 0x0800, 0);  // N from the moved byte
+  m.mem[0x3000] = 0x12;
+  m.mem[0x3001] = 0x34;
+  ASSERT_TRUE(m.Line("MOVW $3000,$3100"));
+  m.Step();
+  EXPECT_EQ(m.Word(0x3100), 0x1234);
 }
 
 }  // namespace

@@ -75,6 +75,22 @@ TEST_F(DialogsTest, TypedCharacterOpensAssembleAndOkWritesAtTheCursor) {
   EXPECT_NE(boxes[0].find("Invalid instruction. Please, retry."), std::string::npos);
 }
 
+// Typing an instruction into the window: the first letter opens the dialog and starts the
+// text, and the keys after it follow it rather than replace it.
+TEST_F(DialogsTest, TypingAnInstructionKeepsItsFirstLetter) {
+  HWND w = OpenProgram();
+  platform::SetFocus(w);
+  const uint32_t cursor = StateOf<views::ProgramWindowState>(w).cursorAddress;
+  board->ram[cursor] = 0;
+  board->ram[cursor + 1] = 0;
+  std::ostringstream out, err;
+  EXPECT_EQ(console::RunScript("key \"n\"\nkey \"op\"\nscreen\nkey Enter\n", out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("Instruction: nop "), std::string::npos) << out.str();
+  EXPECT_EQ(board->ram[cursor], 0x27);
+  EXPECT_EQ(board->ram[cursor + 1], 0x4C);
+  EXPECT_EQ(platform::ModalDialogDepth(), 0);
+}
+
 TEST_F(DialogsTest, NewAddressMovesTheWindowOrSaysWhy) {
   HWND w = OpenProgram();
   platform::headless::QueueIdleAction([&] {

@@ -3,6 +3,7 @@
 // to a running S-record load; the save's short reads, retried after the chip-select question
 // and given up after the third; the save's own abort at its 128-record polls; and a
 // directory named to the load command.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -137,8 +138,27 @@ TEST_F(SaveReadTest, ShortReadIsTriedThreeTimesThenTheSaveEnds) {
   EXPECT_EQ(loaders::WriteSRecordFile(0, path.c_str(), 0x7FF0, 0x801F), -1);
   const std::string error = "[Error] Can't read code memory at address 8000.";
   EXPECT_EQ(Boxes(), (std::vector<std::string>{error, error, error}));  // and no report
-  // The partial file stays: the record read before, no end record.
-  EXPECT_EQ(ReadAll(path), loaders::FormatS2Record(0x7FF0, board->ram.data() + 0x7FF0, 16));
+  // No partial file is left that could pass for the whole range, and an earlier file of
+  // that name stays as it was.
+  EXPECT_EQ(ReadAll(path), "");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("S9030000FC\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(loaders::WriteSRecordFile(0, path.c_str(), 0x7FF0, 0x801F), -1);
+  EXPECT_EQ(ReadAll(path), "S9030000FC\n");
+  EXPECT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(loaders::WriteSRecordFile(0, path.c_str(), 0x7FF0, 0x7FFF), 16);
+  EXPECT_EQ(ReadAll(path), loaders::FormatS2Record(0x7FF0, board->ram.data() + 0x7FF0, 16) +
+                               loaders::FormatS8Record(0x7FF0));
+  int leftovers = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) leftovers += std::string(e->d_name).find(".partial-") != std::string::npos;
+    closedir(d);
+  }
+  EXPECT_EQ(leftovers, 0);
 }
 
 TEST_F(SaveReadTest, RestoredChipSelectsLetTheRetrySucceed) {

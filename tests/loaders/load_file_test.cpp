@@ -125,9 +125,9 @@ TEST_F(LoadFileTest, BlanksBeforeSRecordsAndEndRecord) {
 
 TEST_F(LoadFileTest, MissingPluginNamesTheFile) {
   const std::string boxes = LoadText("\xFE\x81", loaders::kModeAll);
-  const std::string looked = platform::LibraryPath("VETRA.DLL");
+  const std::string looked = platform::LibraryPath(loaders::Loaders().pluginLibrary);
   EXPECT_NE(looked.find("VETRA.so"), std::string::npos);
-  EXPECT_EQ(boxes.substr(0, boxes.find('|')), "[Error] Missing \"" + looked + "\"");
+  EXPECT_EQ(boxes.substr(0, boxes.find('|')), "[Error] Missing \"VETRA.so\"");
   EXPECT_STREQ(symbols::GetStackRegisterName(), "Z");
   EXPECT_STREQ(symbols::GetCompilerName(), "HI-CROSS");
 }

@@ -52,7 +52,7 @@ TEST_F(SRecordTest, ResultCodes) {
       {s1, loaders::kSrecEndOfFile},
       {"", loaders::kSrecEndOfFile},
       {"X1130000\n", loaders::kSrecBadLine},
-      {Rec('5', 2, 1, {}), loaders::kSrecBadLine},
+      {Rec('5', 2, 1, {}), loaders::kSrecEndOfFile},  // a count record; the reading goes on
       {Rec('4', 2, 1, {}), loaders::kSrecBadLine},
       {"S1\n", loaders::kSrecBadLength},
       {"S1011E\n", loaders::kSrecBadLength},          // fewer than 3 bytes
@@ -90,11 +90,77 @@ TEST_F(SRecordTest, BadChecksumStopsAtThatLine) {
   EXPECT_FALSE(loaders::Loaders().stats.endRecord);
 }
 
-TEST_F(SRecordTest, S5StopsTheReading) {
-  EXPECT_EQ(Read(Rec('1', 2, 0x1000, {0x11}) + Rec('5', 2, 1, {}) + Rec('1', 2, 0x1020, {0x33})),
-            loaders::kSrecBadLine);
-  EXPECT_EQ(board->ram[0x1000], 0x11);
-  EXPECT_EQ(board->ram[0x1020], 0x00);
+// S5 and S6 count the data records: a count that matches the records before it, or the
+// whole file's (written before the data), is silent; any other is a warning, and the data
+// after a count record are loaded all the same.
+TEST_F(SRecordTest, CountRecordsAreCheckedAndTheReadingGoesOn) {
+  const std::string a = Rec('1', 2, 0x1000, {0x11});
+  const std::string b = Rec('2', 3, 0x1020, {0x33});
+  const std::string end = Rec('9', 2, 0, {});
+  const struct {
+    std::string text;
+    const char* warning;  // nullptr: no box
+  } cases[] = {
+      {a + b + Rec('5', 2, 2, {}) + end, nullptr},
+      {Rec('0', 2, 0, {'h'}) + Rec('5', 2, 2, {}) + a + b + end, nullptr},  // before the data
+      {a + b + Rec('6', 3, 2, {}) + end, nullptr},
+      {a + Rec('5', 2, 7, {}) + b + end, "[Warning] S-record line 2 counts 7 data records; 2 were read."},
+      {a + b + Rec('6', 3, 0x10000, {}) + end, "[Warning] S-record line 3 counts 65536 data records; 2 were read."},
+      {a + "S50200FD\n" + b + end, nullptr},  // too short to hold a count
+  };
+  for (const auto& c : cases) {
+    board->ram[0x1000] = board->ram[0x1020] = 0;
+    Boxes();
+    const int result = Read(c.text);
+    loaders::ReportSRecordResult(result);
+    EXPECT_EQ(result, loaders::kSrecEnd) << c.text;
+    EXPECT_EQ(board->ram[0x1000], 0x11) << c.text;
+    EXPECT_EQ(board->ram[0x1020], 0x33) << c.text;
+    const std::vector<std::string> boxes = Boxes();
+    if (c.warning) {
+      EXPECT_EQ(boxes, std::vector<std::string>{c.warning}) << c.text;
+    } else {
+      EXPECT_TRUE(boxes.empty()) << c.text << boxes.front();
+    }
+  }
+}
+
+// A record that ends the reading early is reported with its line, the reason and the bytes
+// that were written before it: what is in memory is only part of the file.
+TEST_F(SRecordTest, ABadRecordIsReportedWithItsLine) {
+  const std::string good = Rec('1', 2, 0x1000, {0x11, 0x22, 0x33});
+  std::string badSum = Rec('1', 2, 0x1010, {0x44});
+  badSum[badSum.size() - 2] ^= 1;
+  std::string cut = Rec('1', 2, 0x1010, {0x44, 0x55});
+  cut.resize(cut.size() - 5);
+  cut += "\n";
+  const struct {
+    std::string text;
+    const char* box;
+  } cases[] = {
+      {good + badSum, "[Load error] S-record line 2: wrong checksum.\n3 bytes were loaded before it."},
+      {good + good + cut, "[Load error] S-record line 3: wrong byte count (a bad length or a cut-off line).\n"
+                          "6 bytes were loaded before it."},
+      {good + "\n" + good, "[Load error] S-record line 2: not an S-record, or a record type that is not read.\n"
+                           "3 bytes were loaded before it."},
+      {Rec('4', 2, 0, {}), "[Load error] S-record line 1: not an S-record, or a record type that is not read.\n"
+                           "0 bytes were loaded before it."},
+  };
+  for (const auto& c : cases) {
+    loaders::ResetStatistics();
+    Boxes();
+    loaders::ReportSRecordResult(Read(c.text));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.text;
+  }
+  board->faults.shifterStuck = true;
+  loaders::ResetStatistics();
+  loaders::ReportSRecordResult(Read(good));
+  board->faults.shifterStuck = false;
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "[Error] Memory write error at 1000");
+  EXPECT_EQ(boxes[1], "[Load error] S-record line 1: its data could not be written, so loading stopped.\n"
+                      "0 bytes were loaded before it.");
 }
 
 TEST_F(SRecordTest, OddStartWritesOneMergedWordThenWords) {

@@ -2,6 +2,7 @@
 // the real paths, message boxes printed and answered, failing commands giving a non-zero
 // status, and the built program answering "-x windows" without any display.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -165,7 +166,8 @@ TEST(ConsoleProgram, RunsBatchCommandsWithoutAnyDisplay) {
 
 // Every command of a script runs, from -x and from a batch file alike.
 TEST(ConsoleProgram, RunsEveryCommandOfAScript) {
-  std::string file = testing::TempDir() + "korb16_two_commands.txt";
+  // Named for this process: other builds' tests may run at the same time.
+  std::string file = testing::TempDir() + "korb16_two_commands_" + std::to_string(getpid()) + ".txt";
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
     std::fputs("windows\nwindows\n", f);
     std::fclose(f);

@@ -52,6 +52,56 @@ TEST_F(RunTest, AStopOnABreakpointTwoBytesAfterAnotherIsNotMovedBackTwice) {
   EXPECT_EQ(Word(kStart), 0x3713);
 }
 
+// A step given before the polling timer has seen the halt on a breakpoint (or while the
+// target still runs) processes the stop first: it starts at the breakpoint with the code
+// restored, not from the opcode or from the uncorrected PC inside an instruction.
+TEST_F(RunTest, AStepBeforeTheStopIsProcessedStartsFromTheProcessedStop) {
+  const struct {
+    uint32_t breakAt;  // 0: none, the target is still running when the step comes
+    bool over;
+    uint32_t expected;
+  } cases[] = {
+      {kStart + 2, true, kStart + 4},   // over the BSR
+      {kStart + 2, false, kSub},        // into it
+      {kNop, true, kLoopBranch},
+      {kNop, false, kLoopBranch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.breakAt);
+    run::DeleteAllBreakpoints();
+    SetPc(kStart);
+    const uint16_t code = Word(c.breakAt);
+    ToggleBreakpoint(c.breakAt, 1, 0);
+    ASSERT_EQ(run::Go(), 0);
+    platform::AdvanceVirtualClock(2000000);  // the target reaches the breakpoint; no timer ran
+    ASSERT_TRUE(target::TargetInBdm());
+    ASSERT_EQ(run::GetEmulatorState(), run::kStateRunning);
+    if (c.over) {
+      run::StepOver(1);
+    } else {
+      run::StepInto(1, 0);
+    }
+    Run(300);
+    EXPECT_EQ(run::GetEmulatorState(), run::kStateReady);
+    EXPECT_EQ(Pc(), c.expected);
+    EXPECT_EQ(Word(c.breakAt), code);
+    EXPECT_EQ(run::Breakpoints().plantedCount, 0);
+  }
+  // Still running: the step breaks the target, takes the opcodes out and steps.
+  run::DeleteAllBreakpoints();
+  ToggleBreakpoint(kSub + 0x100, 1, 0);  // planted, never reached
+  SetPc(kStart);
+  ASSERT_EQ(run::Go(), 0);
+  platform::AdvanceVirtualClock(2000000);
+  ASSERT_FALSE(target::TargetInBdm());
+  run::StepInto(1, 0);
+  Run(300);
+  EXPECT_EQ(run::GetEmulatorState(), run::kStateReady);
+  EXPECT_EQ(run::Breakpoints().plantedCount, 0);
+  EXPECT_EQ(Word(kSub + 0x100), 0);
+  EXPECT_TRUE(Boxes().empty());
+}
+
 struct OverCase {
   uint32_t at;
   uint32_t expected;

@@ -3,6 +3,8 @@
 // extension, the overwrite question in create mode and the error texts.
 #include <unistd.h>
 
+#include <climits>
+
 #include "settings_fixture.h"
 
 namespace {
@@ -133,7 +135,7 @@ TEST_F(FileOpenTest, ErrorsForMissingLongAndInvalidNames) {
   Script({[](HWND d) {
             SetDlgItemText(d, 1236, "missing");
             Click(d, IDOK);
-            SetDlgItemText(d, 1236, std::string(65, 'x').c_str());
+            SetDlgItemText(d, 1236, std::string(PATH_MAX, 'x').c_str());
             Click(d, IDOK);
             SetDlgItemText(d, 1236, "nodir/file.s19");
             Click(d, IDOK);
@@ -142,7 +144,26 @@ TEST_F(FileOpenTest, ErrorsForMissingLongAndInvalidNames) {
   EXPECT_EQ(shell::OpenFileDialog(0, &spec_, shell::kFileOpenRead), 0);
   EXPECT_EQ(LogOf("Error"), (std::vector<std::string>{"Can't find file:\n" + files_ + "/missing.S19",
                                                       "Invalid file specification:\nnodir/file.s19"}));
-  EXPECT_EQ(LogOf("Directory search error"), (std::vector<std::string>{"File specification too long (65)?"}));
+  EXPECT_EQ(LogOf("Directory search error"),
+            (std::vector<std::string>{"File specification too long (" + std::to_string(PATH_MAX) + ")?"}));
+}
+
+// A full path from a deep directory is far longer than the 64 characters a DOS name had.
+TEST_F(FileOpenTest, OpensALongFullPath) {
+  static std::string deep;
+  deep = files_;
+  while (deep.size() < 200) {
+    deep += "/a-rather-long-directory-name";
+    mkdir(deep.c_str(), 0700);
+  }
+  WriteFile(deep + "/prog.s19", "S0\n");
+  Script({[](HWND d) {
+    SetDlgItemText(d, 1236, (deep + "/prog.s19").c_str());
+    Click(d, IDOK);
+  }});
+  ASSERT_EQ(shell::OpenFileDialog(0, &spec_, shell::kFileOpenRead), 1);
+  EXPECT_EQ(spec_.path, deep + "/prog.s19");
+  EXPECT_TRUE(LogOf("Directory search error").empty());
 }
 
 TEST_F(FileOpenTest, FileThatCannotBeCreatedOffersRetry) {

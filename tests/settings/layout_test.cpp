@@ -129,6 +129,38 @@ TEST_F(LayoutTest, WindowClosedByHandStaysClosedOneOpenAtExitComesBack) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Data"}));
 }
 
+// Closing the program with a zoomed window saves every window with its own state and
+// placement: each destroy maximizes the next window, which must not be saved that way.
+TEST_F(LayoutTest, ExitWithAZoomedWindowSavesEachWindowAsItWas) {
+  ConfigurePaths();
+  Start();
+  SendMessage(Frame(), WM_COMMAND, 540, 0);  // registers
+  SendMessage(Frame(), WM_COMMAND, 532, 0);  // data
+  SendMessage(Frame(), WM_COMMAND, 530, 0);  // program
+  const RECT data = shell::ChildRectInClient(ChildTitled("Data"));
+  const RECT regs = shell::ChildRectInClient(ChildTitled("Registers"));
+  SendMessage(Frame(), WM_COMMAND, 600, 0);  // zoom the program window
+  ASSERT_TRUE(IsZoomed(ChildTitled("Program")));
+  SendMessage(Frame(), WM_CLOSE, 0, 0);
+  const std::string ini = shell::IniFileNameFor(ProgramFilePath());
+  auto layout = [&](const char* key) { return Read(ini, "WindowLayout", key); };
+  auto record = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
+           std::to_string(r.bottom - r.top) + ",Normal";
+  };
+  EXPECT_EQ(layout("Data").rfind(record(data), 0), 0u) << layout("Data");
+  EXPECT_EQ(layout("Registers").rfind(record(regs), 0), 0u) << layout("Registers");
+  EXPECT_NE(layout("Program").find(",Zoomed"), std::string::npos) << layout("Program");
+  Restart();
+  ASSERT_EQ(Titles().size(), 3u);
+  EXPECT_TRUE(IsZoomed(ChildTitled("Program")));
+  SendMessage(Client(), WM_MDIRESTORE, ChildTitled("Program"), 0);
+  EXPECT_FALSE(IsZoomed(ChildTitled("Data")));
+  const RECT again = shell::ChildRectInClient(ChildTitled("Data"));
+  EXPECT_EQ(again.right - again.left, data.right - data.left);
+  EXPECT_EQ(again.bottom - again.top, data.bottom - data.top);
+}
+
 TEST_F(LayoutTest, RenumberedWindowDoesNotComeBackTwice) {
   ConfigurePaths();
   Layout("Data:2", "20,30,210,90,Normal");

@@ -24,11 +24,12 @@ TEST(WindowClasses, TableOfTheTenClasses) {
     const char* name;
     int x, y, w, h, icon, help;
   } rows[] = {
-      {"MdiFrame", 20, 20, 550, 313, 100, 7000}, {"Data", 0, 140, 200, 55, 102, 7002},
+      {"MdiFrame", 20, 20, 800, 480, 100, 7000}, {"Data", 0, 140, 200, 55, 102, 7002},
       {"Registers", 415, 2, 125, 135, 103, 7003}, {"ShadowRam", 205, 140, 205, 55, 104, 7004},
       {"Source", 0, 200, 390, 112, 105, 7007},    {"ServerDDE", 415, 2, 105, 192, 0, 7003},
       {"Program", 0, 2, 415, 132, 101, 7001},     {"Trace", 0, 2, 415, 132, 101, 7008},
       {"Watch", 0, 2, 415, 50, 101, 7009},        {"Stack", 434, 68, 177, 65, 101, 7010},
+      {"Command", 0, 200, 540, 160, 101, 7011},
   };
   for (int i = 0; i < shell::kClassCount; ++i) {
     const shell::WindowClassInfo& c = shell::ClassInfo(i);
@@ -120,6 +121,13 @@ TEST(CommandLine, OnlyExactlyDebugSetsTheFlag) {
   EXPECT_EQ(cl.batchFile, "debug");
   cl = shell::ParseCommandLine({"-x"});
   EXPECT_FALSE(cl.error.empty());
+  cl = shell::ParseCommandLine({"--junit", "r.xml", "-x", "check 1", "--version", "-h"});
+  EXPECT_EQ(cl.junit, "r.xml");
+  EXPECT_TRUE(cl.version);
+  EXPECT_TRUE(cl.help);
+  EXPECT_TRUE(cl.error.empty());
+  EXPECT_EQ(shell::ParseCommandLine({"--frobnicate"}).error, "unknown option --frobnicate");
+  EXPECT_EQ(shell::ParseCommandLine({"Debug"}).error, "unknown argument Debug");
 }
 
 TEST(About, FreeMemoryAndResourceTexts) {

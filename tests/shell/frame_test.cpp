@@ -46,6 +46,49 @@ TEST_F(ShellTest, StartShowsTheFrameWithItsMenuClientAndRibbon) {
   EXPECT_EQ(stat.bottom, frame.bottom - shell::HelpLineHeight());
 }
 
+// With no saved placement the frame shows the whole ribbon (every control inside the
+// frame's client area), and a program window beside a register window at their default
+// placements fits into the MDI client.
+TEST_F(ShellTest, DefaultFrameHoldsTheWholeRibbonAndTwoWindowsSideBySide) {
+  Start();
+  RECT frame{};
+  GetWindowRect(Frame(), &frame);
+  RECT inside{};
+  GetClientRect(Frame(), &inside);
+  POINT origin{0, 0};
+  ClientToScreen(Frame(), &origin);
+  int controls = 0;
+  for (HWND k = GetWindow(shell::Frame().ribbon, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(k, &r);
+    EXPECT_LE(r.right, origin.x + inside.right) << GetDlgCtrlID(k);
+    ++controls;
+  }
+  EXPECT_GE(controls, 11);
+  RECT client{};
+  GetClientRect(Client(), &client);
+  const shell::WindowClassInfo& program = shell::ClassInfo(6);
+  const shell::WindowClassInfo& regs = shell::ClassInfo(2);
+  EXPECT_LE(regs.x + regs.width, client.right);
+  EXPECT_LE(program.x + program.width, regs.x);
+  EXPECT_LE(program.y + program.height, client.bottom);
+  EXPECT_LE(regs.y + regs.height, client.bottom);
+}
+
+// Ctrl+F4 closes the active window with Ctrl still held; the key's release, which goes to
+// the window that is gone, still counts, so the next F5 is a plain F5 (zoom).
+TEST_F(ShellTest, KeysAfterCtrlF4ClosedAWindowAreTheirOwn) {
+  Start();
+  Command(530);
+  Command(540);
+  ASSERT_EQ(Children().size(), 2u);
+  Keys("Ctrl+F4");
+  ASSERT_EQ(Children().size(), 1u);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  Keys("F5");
+  EXPECT_TRUE(IsZoomed(Children().front()));
+}
+
 TEST_F(ShellTest, GetStatBarWithoutRectangleIsReported) {
   Start();
   SendMessage(Frame(), shell::kMsgGetStatBar, 0, 0);

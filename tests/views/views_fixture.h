@@ -15,6 +15,7 @@
 #include "platform/portbus.h"
 #include "platform/surface.h"
 #include "platform/win.h"
+#include "run/breakpoints.h"
 #include "shell/child_windows.h"
 #include "sim/board/board.h"
 #include "target/detect_hooks.h"
@@ -64,7 +65,10 @@ class ViewsTest : public shelltest::ShellTest {
     sim::ResetSimulatedBoard();
     platform::ClearPortDevices();
     // The layer's reset drops the frame without its messages, so blocks the frame owns
-    // (the breakpoint table) are never freed by their owners; empty the heaps here.
+    // (the breakpoint table) are never freed by their owners; empty the heaps here. The
+    // table's handle goes first, or the next test would keep it and write into a block
+    // the heap has given to someone else.
+    run::ResetBreakpoints();
     platform::ResetGlobalMem();
   }
 
