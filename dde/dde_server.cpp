@@ -284,7 +284,9 @@ void OnAck(HWND server, LPARAM lParam) {
     l.pendingMs = 0;
     if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
     l.pendingAtom = 0;
-    if (!(status & kAckPositive) && l.pendingData) GlobalFree(l.pendingData);
+    // The client never frees data it was asked to acknowledge (see the transport), so the
+    // block goes here whatever the answer.
+    if (l.pendingData) GlobalFree(l.pendingData);
     l.pendingData = 0;
     break;
   }

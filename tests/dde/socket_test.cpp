@@ -250,5 +250,34 @@ TEST_F(SocketTest, AcknowledgementsFromThePeer) {
   EXPECT_EQ(dde::Dde().links[0].acksReceived, 1);
 }
 
+// Acknowledged data belongs to the server until the answer or the time-out: neither a
+// negative acknowledgement, nor the time-out, nor the end of the conversation may free a block
+// twice (a freed handle is reused at once, here by the sentinel).
+TEST_F(SocketTest, AcknowledgedDataIsFreedOnceWhateverTheAnswer) {
+  for (const char* end : {"nack", "timeout", "terminate"}) {
+    SocketClient c(path_);
+    Open(c);
+    Exchange(c, "ADVISE 1000 ACKREQ");
+    board->ram[0x1001] = static_cast<uint8_t>(board->ram[0x1001] + 1);
+    Tick();
+    ASSERT_EQ(c.Lines().size(), 1u) << end;
+    const platform::HGLOBAL sentinel = platform::GlobalAlloc(platform::GMEM_MOVEABLE, 16);
+    ASSERT_NE(sentinel, 0);
+    if (std::string(end) == "nack") {
+      c.Send("ACK 0000 1000");
+      Poll();
+    } else if (std::string(end) == "timeout") {
+      for (int i = 0; i * dde::Dde().intervalMs <= dde::kAckTimeoutMs; ++i) Tick();
+    }
+    Exchange(c, "TERMINATE");
+    Poll();
+    EXPECT_GT(platform::GlobalSize(sentinel), 0u) << end;
+    platform::GlobalFree(sentinel);
+    c.Close();
+    Poll();
+  }
+  EXPECT_EQ(platform::GlobalMem().global.totalBytes, 0u);
+}
+
 }  // namespace
 }  // namespace ddetest
