@@ -19,6 +19,7 @@ void RegisterCommandSets() {
   RegisterRegisterCommands();
   RegisterPortCommands();
   RegisterCheckCommands();
+  RegisterDdeCommands();
 }
 
 }  // namespace console

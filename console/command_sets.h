@@ -21,5 +21,6 @@ void RegisterHardwareCommands();
 void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
+void RegisterDdeCommands();
 
 }  // namespace console

@@ -20,6 +20,7 @@
 #include "platform/dde_transport.h"
 #include "target/target_memory.h"
 #include "tests/hardware/hardware_fixture.h"
+#include "tests/support/console_call.h"
 
 namespace ddetest {
 namespace {
@@ -277,6 +278,25 @@ TEST_F(SocketTest, AcknowledgedDataIsFreedOnceWhateverTheAnswer) {
     Poll();
   }
   EXPECT_EQ(platform::GlobalMem().global.totalBytes, 0u);
+}
+
+TEST_F(SocketTest, TheDdeCommandListsTheLinksAndServeKeepsServing) {
+  SocketClient c(path_);
+  Open(c);
+  Exchange(c, "ADVISE 1000,L ACKREQ");
+  std::string out;
+  ASSERT_TRUE(consolecall::Console("dde", {}, &out));
+  EXPECT_NE(out.find("socket: " + path_ + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 conversations,  1 Active Links, interval 250 ms\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  shadow          1000,L  sent     0 acks     0 requests     0 failed 0 last "),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(" ack\n"), std::string::npos) << out;
+  // "serve" runs the message loop: the sampling timer sends the first value.
+  ASSERT_TRUE(consolecall::Console("dde", {"serve", "600"}, &out));
+  Poll();
+  EXPECT_EQ(c.Lines(), (Lines{"DATA A000 1000,L 305419896"}));
+  EXPECT_FALSE(consolecall::Console("dde", {"serve", "x"}, &out));
+  EXPECT_FALSE(consolecall::Console("dde", {"status"}, &out));
 }
 
 }  // namespace
