@@ -12,9 +12,11 @@ void RegisterCommandSets() {
   RegisterRunCommands();
   RegisterViewCommands();
   RegisterMemoryCommands();
+  RegisterSourceCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterBoardFaultCommands();
   RegisterHardwareCommands();
   RegisterRegisterCommands();
   RegisterPortCommands();
