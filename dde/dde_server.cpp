@@ -91,7 +91,9 @@ void SendValue(Link& l, uint32_t value) {
     l.lastValue = value;
     l.failedPosts = 0;
     ++l.dataSent;
-    if (l.ackReq) {
+    // A deferred update carries no data block and so no acknowledgement request: the client
+    // deletes its atom at once, and waiting for an answer would hold the link for 10 s.
+    if (l.ackReq && data) {
       l.pending = true;
       l.pendingMs = kAckTimeoutMs;
       l.pendingAtom = atom;

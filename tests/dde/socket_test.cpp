@@ -280,6 +280,22 @@ TEST_F(SocketTest, AcknowledgedDataIsFreedOnceWhateverTheAnswer) {
   EXPECT_EQ(platform::GlobalMem().global.totalBytes, 0u);
 }
 
+TEST_F(SocketTest, ADeferredLinkWithAckRequestDoesNotWaitForAnAck) {
+  SocketClient c(path_);
+  Open(c);
+  Exchange(c, "ADVISE 1000 ACKREQ DEFER");
+  Tick();
+  ASSERT_EQ(c.Lines().size(), 1u);
+  board->ram[0x1001] = 0x99;
+  Tick();
+  EXPECT_EQ(c.Lines().size(), 1u);  // the change is announced at once
+  EXPECT_EQ(dde::Dde().links[0].dataSent, 2);
+  for (int i = 0; i * dde::Dde().intervalMs <= dde::kAckTimeoutMs; ++i) Tick();
+  char name[32];
+  EXPECT_GT(platform::GlobalGetAtomName(dde::Dde().links[0].item, name, sizeof name), 0u);  // still the link's
+  EXPECT_STREQ(name, "1000");
+}
+
 TEST_F(SocketTest, TheDdeCommandListsTheLinksAndServeKeepsServing) {
   SocketClient c(path_);
   Open(c);
