@@ -21,6 +21,7 @@ void RegisterCommandSets() {
   RegisterRegisterCommands();
   RegisterPortCommands();
   RegisterCheckCommands();
+  RegisterTraceCommands();
   RegisterDdeCommands();
 }
 

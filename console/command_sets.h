@@ -23,6 +23,7 @@ void RegisterHardwareCommands();
 void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
+void RegisterTraceCommands();
 void RegisterDdeCommands();
 
 }  // namespace console

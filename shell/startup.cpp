@@ -32,6 +32,7 @@
 #include "expr/dialogs.h"
 #include "symbols/modules.h"
 #include "views/list_windows.h"
+#include "trace/trace_setup.h"
 #include "target/port_link.h"
 
 namespace shell {
@@ -122,6 +123,7 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
   views::InstallWatchCommand();
+  trace::InstallTraceCommands();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;
   LoadColourSettings();

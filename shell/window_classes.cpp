@@ -14,6 +14,7 @@
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "trace/trace_window.h"
 #include "shell/command_window.h"
 #include "views/list_windows.h"
 #include "views/memory_window.h"
@@ -38,7 +39,7 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Source", views::SOURCEWNDPROC, 0, 200, 390, 112, 105, 7007},
     {"ServerDDE", dde::DDEWNDPROC, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
-    {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
+    {"Trace", trace::TRACEWNDPROC, 0, 2, 415, 132, 101, 7008},
     {"Watch", views::WATCHWNDPROC, 0, 2, 415, 50, 101, 7009},
     {"Stack", views::STACKWNDPROC, 434, 68, 177, 65, 101, 7010},
     {"Command", COMMANDWNDPROC, 0, 200, 540, 160, 101, 7011},

@@ -181,6 +181,9 @@ bool BoardBusAnswers(const EmulatorBoard& board, uint32_t address, bool write);
 
 // The CPU is executing (not halted in background mode, not held in reset).
 bool BoardCpuRunning(const EmulatorBoard& board);
+// Lets a running CPU execute the time that has passed, as a port access does. Devices
+// that watch the CPU (the trace board) call it before they answer the host.
+void BoardCatchUp(EmulatorBoard& board);
 
 // The program's board instance and its place on the port bus.
 EmulatorBoard& SimulatedBoard();  // created, powered on, on first use

@@ -257,4 +257,6 @@ void EmulatorBoard::Write(uint16_t offset, uint8_t value) {
   }
 }
 
+void BoardCatchUp(EmulatorBoard& board) { CatchUp(board); }
+
 }  // namespace sim
