@@ -189,6 +189,7 @@ void FreeChain(HGLOBAL& head) {
   }
   head = 0;
   ForgetRoom(0);
+  ++g_state.freeGeneration;
 }
 
 void DefaultMessage(const char* caption, const char* text) { std::fprintf(stderr, "[%s] %s\n", caption, text); }
@@ -305,6 +306,7 @@ void FreeElement(ElementHandle handle) {
   uint8_t* p = LockBlock(b);
   if (!p) return;
   ForgetRoom(b);
+  ++g_state.freeGeneration;
   uint16_t count = GetU16(p + block::kAllocCount);
   if (count == 0) {
     UnlockBlock(b, p);

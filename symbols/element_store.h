@@ -113,6 +113,9 @@ struct ElementStoreState {
   std::vector<uint16_t> room;
   platform::HGLOBAL prefixLast[2] = {0, 0};
   uint16_t prefixRoom[2] = {0, 0};
+  // Counts every freed element and block, so that a caller's remembered handle (the last
+  // element of a chain, say) can tell that its element may have gone or been reused.
+  uint64_t freeGeneration = 0;
 };
 
 ElementStoreState& ElementStore();

@@ -29,6 +29,23 @@ int AppendToChain(ElementHandle owner, int headOff, ElementHandle h) {
   return Append(head, h);
 }
 
+// Links a new function h behind the module's last function. The one created last is
+// remembered: while nothing was freed since and it still ends the chain, it is the chain's
+// last element, which is what a walk from the head would find.
+int AppendFunction(ElementHandle module, ElementHandle h) {
+  auto& tail = SymbolDatabase().functionTail;
+  const uint64_t frees = ElementStore().freeGeneration;
+  int ok = 0;
+  if (tail.module == module && tail.freeGeneration == frees && tail.last != 0 &&
+      Field32(module, mod::kFirstFunction) != 0 && NextElement(tail.last) == 0) {
+    ok = SetNextElement(tail.last, h);
+  } else {
+    ok = AppendToChain(module, mod::kFirstFunction, h);
+  }
+  if (ok) tail = {module, h, frees};
+  return ok;
+}
+
 }  // namespace
 
 ElementHandle CreateFunction(ElementHandle module, const char* name) {
@@ -55,7 +72,7 @@ ElementHandle CreateFunction(ElementHandle module, const char* name) {
     r.set32(fn::kHighestLocal, 0x80000000u);
     std::memcpy(r.mstr(fn::kName), name, len + 1);
   }
-  if (!AppendToChain(module, mod::kFirstFunction, h)) {
+  if (!AppendFunction(module, h)) {
     FreeElement(h);
     DbErrorBox("Create Function \"%s\"", name);
     return 0;

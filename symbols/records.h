@@ -143,6 +143,14 @@ struct SymbolDatabaseState {
     uint64_t generation = 0;
     std::unordered_map<std::string, std::vector<std::pair<ElementHandle, ElementHandle>>> byName;
   } nameIndex;
+  // The last function created in a module, so that the next one is linked behind it without
+  // a walk down the module's whole function chain (which made a load quadratic in its
+  // functions). Valid only while nothing has been freed since (the store's free generation).
+  struct FunctionTail {
+    ElementHandle module = 0;
+    ElementHandle last = 0;
+    uint64_t freeGeneration = 0;
+  } functionTail;
 };
 
 SymbolDatabaseState& SymbolDatabase();
