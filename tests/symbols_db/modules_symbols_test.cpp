@@ -331,5 +331,40 @@ TEST_F(DbTest, PrepareLoadClearsAnExistingTable) {
   EXPECT_EQ(GetFirstModule(), 0u);
 }
 
+// Functions made in turn in two modules, and after records were freed, each end up in
+// creation order in their own module's chain and in no other.
+TEST_F(DbTest, FunctionChainsKeepCreationOrderAcrossModulesAndFrees) {
+  auto chain = [](ElementHandle module) {
+    std::vector<std::string> names;
+    for (ElementHandle f = GetFirstFunction(module); f != 0 && names.size() < 20; f = NextElement(f)) {
+      char buffer[16];
+      GetFunctionName(f, buffer, sizeof buffer);
+      names.push_back(buffer);
+    }
+    return names;
+  };
+  const ElementHandle a = CreateModule("a");
+  const ElementHandle b = CreateModule("b");
+  Func(a, "a1", 0x100, 0x1FF);
+  Func(b, "b1", 0x200, 0x2FF);
+  Func(a, "a2", 0x300, 0x3FF);
+  Func(a, "a3", 0x400, 0x4FF);
+  FreeElement(NewElement(40));  // a free in between: the remembered last function is dropped
+  Func(b, "b2", 0x600, 0x6FF);
+  Func(a, "a4", 0x500, 0x5FF);
+  EXPECT_EQ(chain(a), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
+  EXPECT_EQ(chain(b), (std::vector<std::string>{"b1", "b2"}));
+  EXPECT_EQ(GetFunctionCount(), 6u);
+  // Emptying the store reuses the same handles for a new module; its chain starts afresh.
+  FreePool(0);
+  SymbolDatabase().firstModule = 0;
+  SymbolDatabase().moduleCount = 0;
+  const ElementHandle c = CreateModule("c");
+  EXPECT_EQ(c, a);
+  Func(c, "c1", 0x100, 0x1FF);
+  Func(c, "c2", 0x200, 0x2FF);
+  EXPECT_EQ(chain(c), (std::vector<std::string>{"c1", "c2"}));
+}
+
 }  // namespace
 }  // namespace symtest
