@@ -114,11 +114,7 @@ bool SearchBackward(SearchRecord& r, uint32_t* found) {
   }
 }
 
-uint32_t DefaultSearchLength() {
-  const target::TargetHookState& hooks = target::TargetHookRegistry();
-  uint32_t kilobytes = hooks.memorySizeKnown && hooks.memorySizeK ? hooks.memorySizeK : 1024;
-  return kilobytes * 1024u - 1;
-}
+uint32_t DefaultSearchLength() { return target::ReportedMemoryBytes() - 1; }
 
 void StoreSearchHistory(HWND dialog, int addCurrent) {
   StorePatternHistory(dialog, g_commands.searchHistory, addCurrent);

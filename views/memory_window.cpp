@@ -43,12 +43,6 @@ struct MemoryWindowsState {
 };
 MemoryWindowsState g_memory;
 
-uint32_t MemoryEnd() {
-  const target::TargetHookState& hooks = target::TargetHookRegistry();
-  uint32_t kilobytes = hooks.memorySizeKnown && hooks.memorySizeK ? hooks.memorySizeK : 1024;
-  return kilobytes * 1024u;
-}
-
 class Locked {
  public:
   explicit Locked(HWND window) : window_(window), st_(LockMemoryWindow(window)) {}
@@ -161,7 +155,7 @@ LRESULT OnCreate(HWND window, bool shadow) {
   st->shadow = shadow ? 1 : 0;
   st->space = shadow ? target::kSpaceShadow : target::kSpaceData;
   st->head.start = 0;
-  uint32_t end = MemoryEnd();
+  uint32_t end = target::ReportedMemoryBytes();
   st->head.end = static_cast<int32_t>((end ? end - 1 : 0) & ~1u);
   st->head.caretColumn = kMemoryAddressColumn;
   LocalUnlock(block);
