@@ -24,6 +24,7 @@
 #include "target/port_link.h"
 #include "target/target_memory.h"
 #include "views/clipboard_text.h"
+#include "views/locked_window.h"
 #include "views/memory_commands.h"
 #include "views/memory_format.h"
 #include "views/program_hooks.h"
@@ -43,20 +44,7 @@ struct MemoryWindowsState {
 };
 MemoryWindowsState g_memory;
 
-class Locked {
- public:
-  explicit Locked(HWND window) : window_(window), st_(LockMemoryWindow(window)) {}
-  ~Locked() {
-    if (st_) UnlockMemoryWindow(window_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  MemoryWindowState* get() const { return st_; }
-
- private:
-  HWND window_;
-  MemoryWindowState* st_;
-};
+using Locked = LockedWindow<MemoryWindowState, LockMemoryWindow, UnlockMemoryWindow>;
 
 // The caret and unit geometry of the window's format; the layout follows from it.
 void ApplyFormat(HWND window, MemoryWindowState& st, int format) {
