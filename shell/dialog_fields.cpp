@@ -1,4 +1,4 @@
-// The edit-field helpers the setup and hardware dialogs share (dialog_fields.h).
+// The edit-field helpers the setup, hardware and register dialogs share (dialog_fields.h).
 // Left out: combo-box fields (they select through their own message).
 #include "shell/dialog_fields.h"
 

@@ -1,4 +1,4 @@
-// The edit-field helpers the setup and hardware dialogs share: a field's text, and putting
+// The edit-field helpers the setup, hardware and register dialogs share: a field's text, and putting
 // the focus on a field with its text selected so that a wrong value can be typed over.
 // Left out: reading numbers from the text (each dialog has its own rules and messages).
 #pragma once
