@@ -256,18 +256,20 @@ inline void SetB(Cpu16& c, uint8_t v) {
   return Rd16(c, s);
 }
 // Calls and returns move two words at a time: one check for the pair when both lie in
-// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update.
+// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update. The
+// careful way is out of line, so the executors of calls and returns need no stack frame.
+[[gnu::noinline]] void Push16PairSlow(Cpu16& c, uint16_t first, uint16_t second);
+[[gnu::noinline]] void Pull16PairSlow(Cpu16& c, uint16_t* first, uint16_t* second);
 [[gnu::always_inline]] inline void Push16Pair(Cpu16& c, uint16_t first, uint16_t second) {
   uint32_t s = SP20(c);
   uint32_t low = s - 2;
   if (low < s && s + 1 < c.dataLimit) [[likely]] {
     SetRamWord(c.bus.ram + s, first);
     SetRamWord(c.bus.ram + low, second);
+    SetSP20(c, (s - 4) & kAddrMask);
   } else {
-    Wr16(c, s, first);
-    Wr16(c, low & kAddrMask, second);
+    Push16PairSlow(c, first, second);
   }
-  SetSP20(c, (s - 4) & kAddrMask);
 }
 // Pulls two words: the one pushed last comes back in *first.
 [[gnu::always_inline]] inline void Pull16Pair(Cpu16& c, uint16_t* first, uint16_t* second) {
@@ -275,11 +277,10 @@ inline void SetB(Cpu16& c, uint8_t v) {
   if (s + 5 < c.dataLimit) [[likely]] {
     *first = RamWord(c.bus.ram + s + 2);
     *second = RamWord(c.bus.ram + s + 4);
+    SetSP20(c, (s + 4) & kAddrMask);
   } else {
-    *first = Rd16(c, (s + 2) & kAddrMask);
-    *second = Rd16(c, (s + 4) & kAddrMask);
+    Pull16PairSlow(c, first, second);
   }
-  SetSP20(c, (s + 4) & kAddrMask);
 }
 inline void Push8(Cpu16& c, uint8_t v) {
   uint32_t s = SP20(c);
