@@ -32,6 +32,16 @@ void BusWrite8(Cpu16& c, uint32_t a, uint8_t v) {
   if (!c.bus.writeByte || !c.bus.writeByte(c.bus.ctx, a, v)) c.busFault = true;
 }
 
+uint16_t BusRead16(Cpu16& c, uint32_t a) {
+  uint16_t high = BusRead8(c, a);
+  return uint16_t(high << 8 | BusRead8(c, a + 1));
+}
+
+void BusWrite16(Cpu16& c, uint32_t a, uint16_t v) {
+  BusWrite8(c, a, uint8_t(v >> 8));
+  BusWrite8(c, a + 1, uint8_t(v));
+}
+
 void Push16PairSlow(Cpu16& c, uint16_t first, uint16_t second) {
   uint32_t s = SP20(c);
   Wr16(c, s, first);
