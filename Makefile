@@ -1,11 +1,12 @@
 # Entry points: `make run` builds and starts KORB16 on the simulated board;
-# `make test` builds and runs every test. Both install missing Debian packages first.
+# `make test` builds and runs every test; `make package` builds the Debian package. They
+# install missing Debian packages first.
 BUILD ?= build
 SANBUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-sanitize clean
+.PHONY: all deps build run test test-sanitize package clean
 
 all: build
 
@@ -21,6 +22,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package korb16_VERSION_ARCH.deb in $(BUILD)/ (CPack).
+package: build
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer (no benchmarks).
 test-sanitize: deps

@@ -15,12 +15,14 @@
 
 #include "console/command_sets.h"
 #include "console/registry.h"
+#include "console/runner.h"
 #include "platform/clock.h"
 #include "platform/layer.h"
 #include "platform/messages.h"
 #include "run/address_dialog.h"
 #include "run/breakpoint_dialog.h"
 #include "run/run_control.h"
+#include "shell/abort_box.h"
 #include "shell/frame.h"
 #include "target/port_link.h"
 #include "target/register_model.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr uint32_t kDefaultWaitMs = 1000;
 constexpr uint32_t kLastAddress = 0xFFFFF;
+constexpr int kWaitText = 2208;  // the abort box's text: "Waiting for the target .."
 
 void MenuCommand(unsigned id) {
   if (platform::HWND frame = shell::Frame().frame) {
@@ -144,11 +147,18 @@ bool Stopped() { return Halted() && !run::RunControl().animating; }
 
 // Lets the message loop and the timers run for up to ms; with untilStopped it returns once
 // the target has stopped. A halt the timer has not seen yet is processed at the end, as its
-// next tick would.
-void RunTimers(unsigned long ms, bool untilStopped) {
+// next tick would. Typed into the command window, a wait shows the abort box, as the
+// program's other long operations do, and its button ends the wait early: false then.
+bool RunTimers(unsigned long ms, bool untilStopped) {
   const uint64_t start = platform::ClockNanos() / 1000000;
+  const bool withBox = InteractiveRun() && !shell::AbortBox().box && shell::OpenAbortBox(kWaitText, 0) != 0;
+  bool aborted = false;
   for (;;) {
     platform::DispatchPendingMessages();
+    if (withBox && shell::AbortBox().aborted) {
+      aborted = true;
+      break;
+    }
     if (untilStopped && target::TargetInBdm() && run::GetEmulatorState() == run::kStateRunning) {
       run::RefreshEmulatorState();
     }
@@ -158,22 +168,29 @@ void RunTimers(unsigned long ms, bool untilStopped) {
     const uint64_t left = ms - (now - start);
     platform::RunFor(static_cast<uint32_t>(left < 50 ? left : 50));
   }
+  if (withBox) shell::CloseAbortBox();
   if (target::TargetInBdm() && run::GetEmulatorState() == run::kStateRunning) run::RefreshEmulatorState();
+  return !aborted;
 }
 
 bool CmdWait(CommandContext& ctx, const std::vector<std::string>& args) {
   unsigned long ms = 0;
   if (!ParseWaitTime(ctx, args, "wait", &ms)) return false;
-  RunTimers(ms, false);
+  const bool whole = RunTimers(ms, false);
   PrintState(ctx);
-  return true;
+  if (!whole) ctx.err << "wait: stopped by the user\n";
+  return whole;
 }
 
 bool CmdWaitStop(CommandContext& ctx, const std::vector<std::string>& args) {
   unsigned long ms = 0;
   if (!ParseWaitTime(ctx, args, "wait-stop", &ms)) return false;
-  RunTimers(ms, true);
+  const bool whole = RunTimers(ms, true);
   PrintState(ctx);
+  if (!whole) {
+    ctx.err << "wait-stop: stopped by the user\n";
+    return false;
+  }
   if (!Stopped()) {
     ctx.err << "wait-stop: the target did not stop within " << ms << " ms\n";
     return false;

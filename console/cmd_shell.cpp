@@ -1,5 +1,6 @@
 // Console commands of the application shell: "help CONTEXT" prints the help topic for a
-// context number, as the help viewer would show it.
+// context number, as the help viewer would show it; "datafile NAME" prints where the program
+// finds one of the files it ships (help texts, register definitions), or fails.
 //
 // Left out: menu, key, windows and screen, which belong to the windowing layer's commands
 // and already drive the real frame.
@@ -9,6 +10,7 @@
 
 #include "console/command_sets.h"
 #include "console/registry.h"
+#include "platform/data_files.h"
 #include "shell/help_text.h"
 
 namespace console {
@@ -35,10 +37,27 @@ bool CmdHelp(CommandContext& ctx, const std::vector<std::string>& args) {
   return true;
 }
 
+bool CmdDataFile(CommandContext& ctx, const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    ctx.err << "usage: datafile NAME\n";
+    return false;
+  }
+  const std::string path = platform::FindDataFile(args[0]);
+  if (path.empty()) {
+    ctx.err << "datafile: " << args[0] << " is not found in:";
+    for (const std::string& dir : platform::DataDirectories()) ctx.err << ' ' << dir;
+    ctx.err << '\n';
+    return false;
+  }
+  ctx.out << path << '\n';
+  return true;
+}
+
 }  // namespace
 
 void RegisterShellCommands() {
   RegisterCommand({"help", "help CONTEXT", CmdHelp});
+  RegisterCommand({"datafile", "datafile NAME", CmdDataFile});
 }
 
 }  // namespace console

@@ -27,6 +27,7 @@ struct RunnerState {
   int startupErrors = 0;     // of them, shown while the program started
   int excusedStartupErrors = 0;
   std::ostream* boxOut = nullptr;  // where boxes the headless back end does not print go
+  int interactive = 0;             // command window runs in progress
 };
 
 RunnerState& Runner() {
@@ -162,6 +163,11 @@ bool ExecuteCommand(const std::string& command, CommandContext& ctx) {
   Runner().currentText = saved;
   return ok;
 }
+
+void WatchErrorBoxes() { WatchBoxes(Runner().boxOut); }
+InteractiveScope::InteractiveScope() { ++Runner().interactive; }
+InteractiveScope::~InteractiveScope() { --Runner().interactive; }
+bool InteractiveRun() { return Runner().interactive > 0; }
 
 void ExcuseStartupError() {
   if (Runner().excusedStartupErrors < Runner().startupErrors) ++Runner().excusedStartupErrors;

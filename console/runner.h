@@ -54,4 +54,16 @@ bool ReadBatchFile(const std::string& path, std::string* text, std::ostream& err
 // script has made good: a command that does so calls this (one error each).
 void ExcuseStartupError();
 
+// The command window's runs: error boxes fail the command there too, and long commands
+// open the abort box while one runs (InteractiveRun).
+void WatchErrorBoxes();
+struct InteractiveScope {
+  InteractiveScope();
+  ~InteractiveScope();
+};
+bool InteractiveRun();
+
+// Hands the command window (shell/command_window.h) the console's commands.
+void InstallCommandWindow();
+
 }  // namespace console

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/appdirs.h"
+#include "platform/data_files.h"
 
 namespace platform {
 
@@ -46,6 +47,8 @@ std::string LibraryPath(const char* name) {
     if (ext == ".dll") n = n.substr(0, n.size() - 4) + ".so";
   }
   if (n[0] == '/') return n;
+  // Beside the program in the build folder, in the plug-in directory once installed.
+  if (std::string found = FindPluginFile(n); !found.empty()) return found;
   std::string dir = ProgramDirectory();
   if (dir.empty()) return std::string();
   return dir == "/" ? "/" + n : dir + "/" + n;

@@ -55,7 +55,7 @@ COLORREF PaletteColour(int index) { return index >= 0 && index < kPaletteSize ? 
 const std::vector<int>& SchemeClasses() {
   static const std::vector<int> classes = [] {
     std::vector<int> v;
-    for (int i = 0; i < kClassCount; ++i) {
+    for (int i = 0; i < kSchemeClassCount; ++i) {
       if (i != kClassServerDde) v.push_back(i);
     }
     return v;

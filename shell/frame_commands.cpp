@@ -11,6 +11,7 @@
 #include "run/run_control.h"
 #include "shell/about.h"
 #include "shell/child_windows.h"
+#include "shell/command_window.h"
 #include "shell/frame.h"
 #include "shell/help.h"
 #include "shell/messages.h"
@@ -46,6 +47,11 @@ bool OpenWindow(HWND, WPARAM id, LPARAM) {
     default: return false;
   }
   CreateChildWindow(cls, kChildNormalDefault, nullptr, 0);
+  return true;
+}
+
+bool CommandWindowCommand(HWND, WPARAM, LPARAM) {
+  OpenCommandWindow();
   return true;
 }
 
@@ -185,6 +191,7 @@ std::map<unsigned, FrameCommandFn> BuiltIn() {
   t[562] = StartupReset;
   // Settings dialogs: paths, hardware, setup, project, trace, colours.
   for (unsigned id : {589u, 590u, 591u, 592u, 595u, 598u}) t[id] = NotBuilt;
+  t[kCmdCommandWindow] = CommandWindowCommand;
   t[600] = Zoom;
   t[601] = NextWindow;
   t[603] = CloseChild;

@@ -2,8 +2,10 @@
 #include "shell/help_text.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
+#include "platform/data_files.h"
 #include "resources/embedded.h"
 
 namespace shell {
@@ -72,6 +74,16 @@ bool ParseHelpText(const std::string& source, std::vector<HelpTopic>* topics, st
 const std::vector<HelpTopic>& HelpTopics() {
   static const std::vector<HelpTopic> topics = [] {
     std::vector<HelpTopic> t;
+    // The shipped text (beside the program, or installed) is preferred, so an updated
+    // help file needs no new program; the compiled-in copy is there when none is found.
+    const std::string shipped = platform::FindDataFile(kHelpFile);
+    if (!shipped.empty()) {
+      std::ifstream in(shipped, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (in && ParseHelpText(text.str(), &t, nullptr) && !t.empty()) return t;
+      t.clear();
+    }
     if (const resources::EmbeddedFile* f = resources::FindEmbeddedFile(kHelpFile)) {
       ParseHelpText(std::string(resources::FileText(*f)), &t, nullptr);
     }

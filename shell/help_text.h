@@ -1,4 +1,5 @@
-// The program's help text, compiled in from resources/help/korb16_help.txt: topics, each
+// The program's help text, help/korb16_help.txt as shipped beside the program (or installed),
+// else the copy compiled in from resources/: topics, each
 // with the context numbers that lead to it, a title and its lines. The console's "help"
 // command prints a topic, and a help viewer can show one by context number.
 // Deliberately left out: formatting (the text is plain lines).

@@ -13,6 +13,8 @@
 
 #include "console/checks.h"
 #include "console/runner.h"
+#include "platform/appdirs.h"
+#include "platform/data_files.h"
 #include "platform/globalmem.h"
 #include "platform/layer.h"
 #include "platform/resources.h"
@@ -30,6 +32,7 @@ namespace {
 
 bool StartProgram(bool batch, bool debug) {
   sim::AttachSimulatedBoard(0x200);
+  console::InstallCommandWindow();
   shell::StartupOptions options;
   options.batch = batch;
   return shell::StartShell(0, debug ? "debug" : "", options) == 1;
@@ -44,18 +47,11 @@ int Finish(int status) {
 }
 
 #ifdef KORB16_WITH_QT
-// The Qt back end, loaded from beside the program only when the GUI starts.
+// The Qt back end, loaded only when the GUI starts: from beside the program in the build
+// folder, from the plug-in directory once installed.
 const platform::qt::QtEntryPoints* LoadQtBackend(std::string* error) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    dir = self;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-  }
-  const std::string path = dir + "/" + platform::qt::kQtModuleName;
+  std::string path = platform::FindPluginFile(platform::qt::kQtModuleName);
+  if (path.empty()) path = platform::ProgramDirectory() + "/" + platform::qt::kQtModuleName;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* why = dlerror();

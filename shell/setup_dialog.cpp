@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "dde/dde_server.h"
 #include "expr/expr.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -148,6 +149,7 @@ bool Ok(HWND dialog) {
     m.ddeInterval = interval;
     std::snprintf(text, sizeof text, "%d", interval);
     WriteSetting(kSection, "DDE interval", text);
+    dde::setSamplingInterval(interval);
   }
 
   if (IsDlgButtonChecked(dialog, kSetupLimits)) {

@@ -11,6 +11,7 @@
 #include "shell/abort_box.h"
 #include "shell/child_windows.h"
 #include "shell/colours.h"
+#include "shell/command_window.h"
 #include "shell/file_open.h"
 #include "shell/cmdline.h"
 #include "shell/frame.h"
@@ -57,6 +58,7 @@ void ResetShell() {
   ResetColours();
   ResetFileOpen();
   ResetPortAccess();
+  ResetCommandWindow();
   ReleaseSingleInstance();
   SingleInstance().onActivate = nullptr;
   Startup() = StartupState{};
@@ -75,7 +77,8 @@ std::string IniFileNameFor(const std::string& programFile) {
 BOOL ShellMessageFilter(MSG* msg) {
   FrameState& f = Frame();
   if (f.mdiClient && TranslateMDISysAccel(f.mdiClient, msg)) return TRUE;
-  if (f.accelerators && f.frame && TranslateAccelerator(f.frame, f.accelerators, msg)) return TRUE;
+  if (f.accelerators && f.frame && !CommandInputKeepsKey(msg) && TranslateAccelerator(f.frame, f.accelerators, msg))
+    return TRUE;
   if (RibbonDialogMessage(msg)) return TRUE;
   return FALSE;
 }

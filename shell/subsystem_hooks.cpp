@@ -6,10 +6,19 @@
 #include "shell/subsystem_hooks.h"
 #include "shell/port_access.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dde_transport.h"
 #include "platform/portbus.h"
 #include "platform/win.h"
 #include "sim/board/board.h"
+#include "dde/dde_server.h"
+#include "shell/frame.h"
 #include "shell/hardware_dialog.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
 #include "target/eeprom.h"
 #include "target/hardware_config.h"
 #include "target/misc_setup.h"
@@ -40,6 +49,17 @@ int LoadHardwareConfiguration() {
     return target::queuePoke(address, value, static_cast<uint8_t>(size));
   });
   const int ok = target::LoadHardwareConfig();
+  dde::InstallDdeServer();
+  // Other programs reach the DDE server through a socket: the interactive instance's, or a
+  // batch run's when it names one (two batch runs must not take each other's socket).
+  const char* socketPath = std::getenv("KORB16_DDE_SOCKET");
+  if ((!Startup().batch && Startup().role == InstanceRole::First) || (socketPath && *socketPath)) {
+    std::string error;
+    const std::string path = socketPath && *socketPath ? socketPath : platform::DefaultDdeSocketPath();
+    if (!dde::StartDdeSocket(Frame().frame, path, &error))
+      std::fprintf(stderr, "korb16: DDE socket not available: %s\n", error.c_str());
+  }
+  dde::setSamplingInterval(target::DdeInterval());
   SelectPortAccess();
   ApplyChipToSimulatedBoard();
   return ok;
@@ -50,7 +70,14 @@ int ResetChipAtStartup() { return target::ResetAtStartup(); }
 
 void LoadTraceSettings() {}
 
-LRESULT DdeConnectRequest(HWND, WPARAM, LPARAM) { return 0; }
-void ShutdownDdeServer() {}
+// The DDE server (dde/): a client's WM_DDE_INITIATE reaches the frame as message 992.
+LRESULT DdeConnectRequest(HWND, WPARAM wParam, LPARAM lParam) {
+  return dde::acceptConversation(static_cast<HWND>(wParam), LOWORD(static_cast<uintptr_t>(lParam)),
+                                 HIWORD(static_cast<uintptr_t>(lParam)));
+}
+void ShutdownDdeServer() {
+  dde::shutdownDde();
+  dde::StopDdeSocket();
+}
 
 }  // namespace shell

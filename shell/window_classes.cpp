@@ -3,6 +3,8 @@
 // here, entry by entry.
 #include "shell/window_classes.h"
 
+#include "dde/dde_server.h"
+
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -12,6 +14,7 @@
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "shell/command_window.h"
 #include "views/memory_window.h"
 #include "views/program_window.h"
 
@@ -31,11 +34,12 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
     {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
-    {"ServerDDE", StandInViewProc, 415, 2, 105, 192, 0, 7003},
+    {"ServerDDE", dde::DDEWNDPROC, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
     {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
     {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},
     {"Stack", StandInViewProc, 434, 68, 177, 65, 101, 7010},
+    {"Command", COMMANDWNDPROC, 0, 200, 540, 160, 101, 7011},
 };
 
 WindowClassState Defaults() {

@@ -1,4 +1,5 @@
-// The ten window classes of the program (the frame and the nine kinds of child window),
+// The window classes of the program (the frame, the nine kinds of child window of old and
+// the command window),
 // their default placements, icons and help-line texts, and what the shell keeps per class
 // while the program runs (open-window count, the caret bitmap the class's windows share).
 // Deliberately left out: the window procedures of the views (each view's own files); until
@@ -13,10 +14,13 @@ namespace shell {
 using WindowProc = platform::LRESULT (*)(platform::HWND, platform::UINT, platform::WPARAM,
                                          platform::LPARAM);
 
-constexpr int kClassCount = 10;
+// The ten classes of old, and the command window's class after them. Colour schemes keep
+// one word for each of the ten (kSchemeClassCount); the command window has system colours.
+constexpr int kClassCount = 11;
+constexpr int kSchemeClassCount = 10;
 enum ClassIndex {
   kClassFrame = 0, kClassData, kClassRegisters, kClassShadowRam, kClassSource, kClassServerDde,
-  kClassProgram, kClassTrace, kClassWatch, kClassStack
+  kClassProgram, kClassTrace, kClassWatch, kClassStack, kClassCommand
 };
 
 struct WindowClassInfo {

@@ -11,6 +11,7 @@
 
 #include "loaders/load_command.h"
 #include "platform/appdirs.h"
+#include "platform/data_files.h"
 #include "platform/clock.h"
 #include "shell/paths.h"
 #include "target/bdm_commands.h"
@@ -168,7 +169,11 @@ bool Verify(std::FILE* f) {
 int ProgramFromLoadCommand(platform::HWND, const char* fileName) {
   std::string directory;
   std::string extension;
-  if (!shell::ReadPath(shell::kEmulatorPath, &directory, &extension)) directory = platform::ProgramDirectory();
+  if (!shell::ReadPath(shell::kEmulatorPath, &directory, &extension)) {
+    // Unconfigured: the routine the program ships, beside it or in its data directory.
+    const std::string shipped = platform::FindDataFile("eeprog.s19");
+    directory = shipped.empty() ? platform::ProgramDirectory() : platform::DirectoryOf(shipped);
+  }
   return ProgramEeprom(directory.c_str(), fileName);
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -114,7 +115,16 @@ void ApplyEdit(QWidget* w, const ControlState& s) {
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     QString text = ControlText(s.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (p->toPlainText() != text) p->setPlainText(text);
+    if (p->toPlainText() != text) {
+      p->setPlainText(text);
+      // A caret at the end (a log that grows, such as the command window's) keeps the end
+      // in view.
+      const int length = static_cast<int>(s.text.size());
+      if (s.selEnd < 0 || s.selEnd >= length) {
+        p->moveCursor(QTextCursor::End);
+        p->ensureCursorVisible();
+      }
+    }
     p->setReadOnly(s.readOnly || (s.style & ES_READONLY));
   }
 }

@@ -147,10 +147,8 @@ TEST_F(BatchTest, NothingStaleWhileTheTargetRuns) {
   r = Script("load p.s19; go; regs -raw");
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(Has(r.out, "PC=")) << r.out;
-  // Onto a breakpoint: the state only; the stop is processed before registers are shown.
-  // The simulated target runs as wall time passes, so give it the moment it needs to reach
-  // the breakpoint (a status read alone takes no time on the simulated board).
-  r = Script("load p.s19; bp 41C; go; wait 50; regs -raw");
+  // Once stopped on a breakpoint the registers show the breakpoint's address.
+  r = Script("load p.s19; bp 41C; go; wait-stop 1000; regs -raw");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "RUNNING\nREADY PC=0041C\nPC=0041C\n")) << r.out;
 }
@@ -193,6 +191,39 @@ TEST_F(BatchTest, AsmWritesAndAsmMinusNOnlyPrints) {
   EXPECT_EQ(Script("asm 500 FOO").status, 1);
 }
 
+// Firmware checks for CI: the image runs to a breakpoint on the simulated board; one check
+// holds and one does not, so the run fails, says what was expected and what was found, and
+// the JUnit report has a test case for each.
+TEST_F(BatchTest, ChecksFailTheRunAndGoIntoTheJUnitReport) {
+  const std::string script = Write("ci.txt",
+                                   "load p.s19\n"
+                                   "bp 41C\n"
+                                   "go\n"
+                                   "wait-stop 2000\n"
+                                   "check _PC == 0x41C\n"
+                                   "check _D == 2 # the first pass has added 1 only\n"
+                                   "check _E\n");
+  const Result r = Run("--junit report.xml --batch " + ShellQuote(script));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "check passed: _PC == 0x41C\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "check passed: _E\n")) << r.out;
+  EXPECT_EQ(r.err, "check failed: _D == 2: found 1 (0x1), expected 2 (0x2)\n");
+  const std::string xml = ReadFile(dir + "/report.xml");
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << xml;
+  EXPECT_TRUE(Has(xml, "<testsuite name=\"korb16.ci.txt\" tests=\"3\" failures=\"1\" errors=\"0\"")) << xml;
+  EXPECT_TRUE(Has(xml, "<testcase classname=\"korb16.ci.txt\" name=\"1: check _PC == 0x41C\" time=\"")) << xml;
+  EXPECT_TRUE(Has(xml, "name=\"2: check _D == 2\"")) << xml;
+  EXPECT_TRUE(Has(xml, "<failure message=\"found 1 (0x1), expected 2 (0x2)\">")) << xml;
+  EXPECT_TRUE(Has(xml, "name=\"3: check _E\" time=")) << xml;
+  EXPECT_EQ(xml.substr(xml.size() - 14), "</testsuites>\n");
+
+  // All true: status 0; a check that cannot be evaluated is a failure with the reason.
+  EXPECT_EQ(Script("load p.s19; goto 420; check _D == 2; check (_D & 3) == 2").status, 0);
+  const Result bad = Script("check nosuchname == 1");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(Has(bad.err, "check failed: nosuchname == 1: cannot evaluate nosuchname: ")) << bad.err;
+}
+
 // In a --gui run nobody answers a message box: "answer" works there as in batch runs, and a
 // box with no answer scripted is shown for the screenshots that follow it, then taken down
 // with its default button, so the script goes on.
@@ -212,6 +243,18 @@ TEST_F(BatchTest, GuiRunsAnswerBoxesAndCaptureThem) {
   ASSERT_EQ(after.rfind("\x89PNG", 0), 0u);
   EXPECT_EQ(ReadFile(dir + "/box2.png"), box);  // both taken while the same box was up
   EXPECT_NE(box, after);
+}
+
+// The GUI's command window takes the same commands: a line typed there runs, and the
+// window shows up in the picture.
+TEST_F(BatchTest, TheGuiCommandWindowRunsATypedLine) {
+  gui = true;
+  const Result r = Run("--gui -x " + ShellQuote("key Ctrl+K; key \"write 600 12 34; read 600 2\" Enter; windows; "
+                                                "screenshot cw.png; quit"));
+  if (r.status == 2 && Has(r.err, "no GUI")) GTEST_SKIP() << "built without the GUI";
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "Command \"Command\" normal active")) << r.out;
+  EXPECT_EQ(ReadFile(dir + "/cw.png").rfind("\x89PNG", 0), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ class ProgramTest : public ::testing::Test {
     dir = pattern;
     program = std::string(KORB16_BINARY_DIR) + "/korb16";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program << " is not built";
+  }
+
+  void TearDown() override {
+    // Kept when the test failed, so what the program wrote can be looked at.
+    if (!HasFailure() && !dir.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
   }
 
   // args are shell words, already quoted where needed; prefix goes before the program

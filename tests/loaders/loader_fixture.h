@@ -45,6 +45,9 @@ class LoaderTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A load through the load command allocates the breakpoint table; the last test of a
+    // program has no next set-up to free it.
+    run::ResetBreakpoints();
     loaders::ResetLoaders();
     symbols::ResetSymbolDatabase();
     shell::ResetAbortBox();

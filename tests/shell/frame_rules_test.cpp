@@ -29,6 +29,7 @@ TEST(WindowClasses, TableOfTheTenClasses) {
       {"Source", 0, 200, 390, 112, 105, 7007},    {"ServerDDE", 415, 2, 105, 192, 0, 7003},
       {"Program", 0, 2, 415, 132, 101, 7001},     {"Trace", 0, 2, 415, 132, 101, 7008},
       {"Watch", 0, 2, 415, 50, 101, 7009},        {"Stack", 434, 68, 177, 65, 101, 7010},
+      {"Command", 0, 200, 540, 160, 101, 7011},
   };
   for (int i = 0; i < shell::kClassCount; ++i) {
     const shell::WindowClassInfo& c = shell::ClassInfo(i);

@@ -72,7 +72,7 @@ TEST(ShellResources, AcceleratorTableIsComplete) {
       {"F9", 552}, {"Alt+F9", 565}, {"Ctrl+F9", 554}, {"Alt+F10", 750}, {"F10", 672},
       {"Ctrl+Ins", 100}, {"Del", 692}, {"Ins", 535}, {"Ctrl+A", 640}, {"Ctrl+B", 760},
       {"Ctrl+C", 556}, {"Ctrl+D", 512}, {"Ctrl+E", 543}, {"Ctrl+F", 761}, {"Ctrl+I", 587},
-      {"Ctrl+L", 750}, {"Ctrl+N", 763}, {"Ctrl+O", 764}, {"Ctrl+P", 765}, {"Ctrl+R", 766},
+      {"Ctrl+K", 548}, {"Ctrl+L", 750}, {"Ctrl+N", 763}, {"Ctrl+O", 764}, {"Ctrl+P", 765}, {"Ctrl+R", 766},
       {"Ctrl+S", 767}, {"Ctrl+T", 544}, {"Ctrl+V", 768}, {"Ctrl+W", 535}, {"Ctrl+X", 769},
       {"Alt+X", 421},
   };
