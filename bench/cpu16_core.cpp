@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/portbus.h"
 #include "sim/cpu/core.h"
+#include "sim/trace/trace_board.h"
+#include "trace/trace_driver.h"
 
 namespace {
 
@@ -252,6 +255,43 @@ void Run(benchmark::State& state, Mix mix, bool listen) {
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
 
+// The benchmark mix with the simulated trace board recording every bus cycle: the driver
+// sets the board up through its ports (a filter that takes every cycle, no trigger), the
+// board's probe is the core's listener. Checks that every cycle became a frame.
+void BM_CoreMixRecordedByTraceBoard(benchmark::State& state) {
+  Target t(Mix::Benchmark, false);
+  static sim::TraceBoard board;
+  platform::ClearPortDevices();
+  sim::TraceBoardPowerOn(board);
+  platform::MapPortDevice(0x208, sim::kTracePortCount, &board);
+  sim::ConnectTraceProbe(board, &t.cpu);
+  trace::ResetTraceDriver();
+  trace::TraceEventQualifier events[4];
+  events[3].address = {trace::TraceRange{3, 0, 1u << 24}};
+  if (trace::initTraceBoard(0x208, 4) != 0 || trace::startTrace(events, {}) != 0) {
+    state.SkipWithError("trace board did not start");
+    return;
+  }
+  uint64_t before = t.cpu.instructions;
+  for (auto _ : state) {
+    sim::CpuRun(t.cpu, 1000000);
+    benchmark::DoNotOptimize(t.cpu.r.d);
+  }
+  uint64_t n = t.cpu.instructions - before;
+  static uint64_t all = 0;
+  all += n;
+  state.counters["insn/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
+  state.counters["insns"] = double(n);
+  state.counters["insns_all_runs"] = double(all);
+  state.counters["frames/insn"] = double(board.cyclesSeen) / double(n);
+  if (board.frameCounter != (board.cyclesSeen & 0xFFFFFF)) state.SkipWithError("cycles lost");
+  trace::stopTrace();
+  sim::ConnectTraceProbe(board, nullptr);
+  std::string error = Check(t, Mix::Benchmark);
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  platform::ClearPortDevices();
+}
+
 void BM_CoreMix(benchmark::State& state) { Run(state, Mix::Benchmark, false); }
 void BM_CoreMixWithBusListener(benchmark::State& state) { Run(state, Mix::Benchmark, true); }
 void BM_CoreCMix(benchmark::State& state) { Run(state, Mix::CLike, false); }
@@ -261,5 +301,6 @@ BENCHMARK(BM_CoreMix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreMixWithBusListener)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreCMix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreCMixWithBusListener)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreMixRecordedByTraceBoard)->Unit(benchmark::kMillisecond);
 
 }  // namespace

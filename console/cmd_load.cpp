@@ -3,6 +3,8 @@
 // S-records; "loadinfo" prints the fields of the load information dialog. The message
 // boxes the commands show are printed by the headless back end as they come.
 // Left out: the EEPROM programming command and the preferences (settings commands).
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,12 +28,11 @@ bool Usage(CommandContext& ctx, const char* usage) {
 
 bool CmdLoad(CommandContext& ctx, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage(ctx, "load FILE");
-  std::FILE* probe = std::fopen(args[0].c_str(), "rb");
-  if (!probe) {
+  // Only asked, not opened: opening a named pipe would wait for its writer.
+  if (access(args[0].c_str(), R_OK) != 0) {
     ctx.err << "load: can't open " << args[0] << '\n';
     return false;
   }
-  std::fclose(probe);
   loaders::LoadCommand(shell::Frame().frame, 1, 0, 0, args[0].c_str());
   ctx.out << "loaded " << loaders::Loaders().stats.bytes << " bytes\n";
   return true;

@@ -89,7 +89,19 @@ bool Simple(CommandContext& ctx, const std::vector<std::string>& args, unsigned 
   return true;
 }
 
-bool CmdGo(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 552, "go"); }
+// Go on a running target is Break (the F9 key toggles); a script that says "go" means go,
+// so a target already running is left running, and a stop not yet processed is processed
+// first, as the polling timer's next tick would.
+bool CmdGo(CommandContext& ctx, const std::vector<std::string>& args) {
+  if (args.empty() && run::GetEmulatorState() == run::kStateRunning) {
+    if (!target::TargetInBdm()) {
+      PrintState(ctx);
+      return true;
+    }
+    run::RefreshEmulatorState();
+  }
+  return Simple(ctx, args, 552, "go");
+}
 bool CmdBreak(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 556, "break"); }
 bool CmdOver(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 551, "over"); }
 bool CmdReset(CommandContext& ctx, const std::vector<std::string>& args) { return Simple(ctx, args, 559, "reset"); }

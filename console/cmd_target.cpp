@@ -78,6 +78,11 @@ bool CmdWrite(CommandContext& ctx, const std::vector<std::string>& args) {
     ctx.err << "write: too many bytes\n";
     return false;
   }
+  // Beyond the 20-bit address space the bytes would land at a wrapped address.
+  if (static_cast<uint64_t>(address) + (args.size() - 1) > 0x100000) {
+    ctx.err << "write: beyond the 20-bit address space: " << args[0] << '\n';
+    return false;
+  }
   std::vector<uint8_t> bytes;
   for (size_t i = 1; i < args.size(); ++i) {
     uint32_t byte = 0;

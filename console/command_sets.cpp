@@ -12,13 +12,16 @@ void RegisterCommandSets() {
   RegisterRunCommands();
   RegisterViewCommands();
   RegisterMemoryCommands();
+  RegisterSourceCommands();
   RegisterLoadCommands();
   RegisterSymbolCommands();
   RegisterExprCommands();
+  RegisterBoardFaultCommands();
   RegisterHardwareCommands();
   RegisterRegisterCommands();
   RegisterPortCommands();
   RegisterCheckCommands();
+  RegisterTraceCommands();
 }
 
 }  // namespace console

@@ -14,12 +14,15 @@ void RegisterSettingsCommands();
 void RegisterRunCommands();
 void RegisterViewCommands();
 void RegisterMemoryCommands();
+void RegisterSourceCommands();
 void RegisterLoadCommands();
 void RegisterSymbolCommands();
 void RegisterExprCommands();
+void RegisterBoardFaultCommands();
 void RegisterHardwareCommands();
 void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
+void RegisterTraceCommands();
 
 }  // namespace console

@@ -200,6 +200,7 @@ int RunScript(const std::string& script, std::ostream& out, std::ostream& err) {
       platform::PostQuitMessage(0);
       return false;
     }
+    platform::headless::NoteInput();
     if (!ExecuteCommand(cmd, ctx)) run.failed = true;
     out.flush();
     return true;

@@ -5,6 +5,7 @@
 // Left out: the dialogs (dialogs.cpp) and the C++ method records, which come through the
 // evaluator's C++ hooks.
 #include "expr/display.h"
+#include "expr/double_cast.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -86,12 +87,12 @@ void AppendString(std::string& text, uint32_t address, uint32_t limit) {
 
 std::string BasicText(int kind, double value, int fromMemory, int form) {
   bool shortForm = form == kFormNested;
-  uint32_t address = static_cast<uint32_t>(static_cast<int64_t>(value));
+  uint32_t address = static_cast<uint32_t>(DoubleToInt64(value));
   uint8_t space = EvalSpace();
   switch (kind) {
     case 1:
     case 2: {
-      uint8_t b = static_cast<uint8_t>(static_cast<int64_t>(value));
+      uint8_t b = static_cast<uint8_t>(DoubleToInt64(value));
       if (fromMemory && !target::ReadTargetByte(space, address, &b)) b = 0;
       char ch[8];
       FormatCharacter(b, ch, 1);
@@ -100,7 +101,7 @@ std::string BasicText(int kind, double value, int fromMemory, int form) {
     case 3:
     case 4:
     case 10: {
-      uint32_t w = static_cast<uint32_t>(static_cast<int64_t>(value));
+      uint32_t w = static_cast<uint32_t>(DoubleToInt64(value));
       if (fromMemory) {
         uint16_t word = 0;
         if (!target::ReadTargetWord(space, address, &word)) word = 0;
@@ -118,7 +119,7 @@ std::string BasicText(int kind, double value, int fromMemory, int form) {
     case 0:
     case 5:
     case 6: {
-      uint32_t v = fromMemory ? ReadLongAt(address) : static_cast<uint32_t>(static_cast<int64_t>(value));
+      uint32_t v = fromMemory ? ReadLongAt(address) : static_cast<uint32_t>(DoubleToInt64(value));
       if (kind == 6)
         return shortForm ? Format("%lu", static_cast<unsigned long>(v))
                          : Format("%lu (0x%lX)", static_cast<unsigned long>(v), static_cast<unsigned long>(v));
@@ -132,7 +133,7 @@ std::string BasicText(int kind, double value, int fromMemory, int form) {
         bits = ReadLongAt(address);
         std::memcpy(&f, &bits, 4);
       } else {
-        f = static_cast<float>(value);
+        f = DoubleToFloat(value);
         std::memcpy(&bits, &f, 4);
       }
       return shortForm ? Format("%.7g", f) : Format("%.7g (0x%lX)", f, static_cast<unsigned long>(bits));
@@ -448,7 +449,7 @@ int ShowValueText(platform::HWND window, uint32_t symbol, uint32_t type, uint32_
         v = address & mask;
         if (isSigned && width < 32 && (v & (1u << (width - 1)))) v |= ~mask;
       } else {
-        v = static_cast<uint32_t>(static_cast<int64_t>(ItemValue(type, address, symbolClass)));
+        v = static_cast<uint32_t>(DoubleToInt64(ItemValue(type, address, symbolClass)));
       }
       text += isSigned ? Format(" %ld (0x%lX)", static_cast<long>(static_cast<int32_t>(v)), static_cast<unsigned long>(v & mask))
                        : Format(" %lu (0x%lX)", static_cast<unsigned long>(v), static_cast<unsigned long>(v & mask));
@@ -493,7 +494,7 @@ void DisplayResult(platform::HWND window, const Item& result, int mode, char* ou
   std::string text;
   uint32_t type = result.op.type;
   int cls = TypeClassOf(type);
-  uint32_t address = static_cast<uint32_t>(static_cast<int64_t>(result.value));
+  uint32_t address = static_cast<uint32_t>(DoubleToInt64(result.value));
   if (type == kTypeString) {
     text = "char * \"" + result.text + "\"";
     if (form == kFormList) AddLine(window, text);

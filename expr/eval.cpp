@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "expr/eval_scan.h"
+#include "expr/double_cast.h"
 #include "symbols/types.h"
 
 namespace expr {
@@ -309,7 +310,7 @@ const char* GetExprErrorText(char* buffer) {
 int EvalInteger(const char* text, uint32_t* value, int mode) {
   double v = EvalExpression(0, text, mode, nullptr);
   if (ExprFailed()) return 0;
-  *value = static_cast<uint32_t>(static_cast<int64_t>(std::trunc(v)));
+  *value = static_cast<uint32_t>(DoubleToInt64(std::trunc(v)));
   return 1;
 }
 

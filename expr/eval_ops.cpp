@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "expr/eval_scan.h"
+#include "expr/double_cast.h"
 #include "symbols/types.h"
 
 namespace expr {
@@ -19,7 +20,7 @@ bool IsArrayClass(int cls) { return cls == 3 || cls == 10; }
 bool IsStructClass(int cls) { return cls == 8 || cls == 9; }
 bool IsPointerLike(int cls) { return cls == kPointer || IsArrayClass(cls); }
 
-int32_t ToInt(double v) { return static_cast<int32_t>(static_cast<int64_t>(std::trunc(v))); }
+int32_t ToInt(double v) { return static_cast<int32_t>(DoubleToInt64(std::trunc(v))); }
 
 bool IsFloatOperand(const Item& item) {
   if (item.op.type == kTypeFloat) return true;
@@ -241,7 +242,7 @@ bool ApplyBinary(char code, Item& left, const Item& right, int mode) {
     }
     case '1':
     case '2': {
-      int64_t count = static_cast<int64_t>(std::trunc(r));
+      int64_t count = DoubleToInt64(std::trunc(r));
       uint32_t value = static_cast<uint32_t>(ToInt(l));
       double v;
       if (code == '1') v = (count < 0 || count >= 32) ? 0 : static_cast<double>(static_cast<int32_t>(value << count));

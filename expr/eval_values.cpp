@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "expr/eval_internal.h"
+#include "expr/double_cast.h"
 #include "symbols/types.h"
 #include "target/port_link.h"
 #include "target/register_model.h"
@@ -170,7 +171,7 @@ double LoadValue(const Item& item, int* error) {
   if (!item.op.lvalue) return item.value;
   if (item.op.type == kTypeRegister) return static_cast<double>(target::GetRegister(item.text.c_str()));
   if (item.symClass == 0x40) return 0;
-  uint32_t address = static_cast<uint32_t>(item.value);
+  uint32_t address = static_cast<uint32_t>(DoubleToInt64(item.value));
   uint8_t space = EvalSpace();
   uint32_t type = ResolveType(item.op.type);
   if (IsSmallType(type)) return LoadBasic(BasicKindOf(type), address, space);
@@ -216,15 +217,15 @@ int StoreBasic(int kind, uint32_t address, double value) {
   switch (kind) {
     case 1:
     case 2:
-      target::WriteTargetByte(space, address, static_cast<uint8_t>(static_cast<int64_t>(value)));
+      target::WriteTargetByte(space, address, static_cast<uint8_t>(DoubleToInt64(value)));
       return 0;
     case 0:
     case 3:
     case 4:
-      target::WriteTargetWord(space, address, static_cast<uint16_t>(static_cast<int64_t>(value)));
+      target::WriteTargetWord(space, address, static_cast<uint16_t>(DoubleToInt64(value)));
       return 0;
     case 7: {
-      float f = static_cast<float>(value);
+      float f = DoubleToFloat(value);
       uint32_t bits;
       std::memcpy(&bits, &f, 4);
       target::WriteTargetLong(space, address, bits);
@@ -239,7 +240,7 @@ int StoreBasic(int kind, uint32_t address, double value) {
     }
     case 5:
     case 6:
-      target::WriteTargetLong(space, address, static_cast<uint32_t>(static_cast<int64_t>(value)));
+      target::WriteTargetLong(space, address, static_cast<uint32_t>(DoubleToInt64(value)));
       return 0;
     default:
       return 116;
@@ -262,14 +263,14 @@ int StoreValue(const Item& left, double value, const Item* stringRight) {
   uint32_t type = ResolveType(left.op.type);
   int cls = TypeClassOf(type);
   if (stringRight) {
-    uint32_t address = static_cast<uint32_t>(left.value);
+    uint32_t address = static_cast<uint32_t>(DoubleToInt64(left.value));
     uint32_t element = 0;
     if (cls == kClassArray || cls == kClassArray2 || cls == kClassPointer) element = TargetTypeOf(left);
     int kind = element && TypeClassOf(element) == kClassBasic ? BasicKindOf(element) : -1;
     if (kind != 1 && kind != 2) return 9;
     if (cls == kClassPointer) {
       int err = 0;
-      address = static_cast<uint32_t>(LoadValue(left, &err));
+      address = static_cast<uint32_t>(DoubleToInt64(LoadValue(left, &err)));
     } else if (stringRight->text.size() + 1 > symbols::GetTypeValue(type)) {
       // A text longer than the array would overwrite whatever lies behind it.
       return 9;
@@ -277,16 +278,16 @@ int StoreValue(const Item& left, double value, const Item* stringRight) {
     return StoreString(address, stringRight->text);
   }
   if (left.op.type == kTypeRegister) {
-    uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(value));
+    uint32_t v = static_cast<uint32_t>(DoubleToInt64(value));
     target::SetRegister(left.text.c_str(), static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16), 0);
     return 0;
   }
   if (left.symClass == 0x40) return 0;
   if (cls == kClassArray || cls == kClassArray2 || cls == kClassStruct || cls == kClassUnion) return 1002;
-  uint32_t address = static_cast<uint32_t>(left.value);
+  uint32_t address = static_cast<uint32_t>(DoubleToInt64(left.value));
   if (IsSmallType(type)) return StoreBasic(BasicKindOf(type), address, value);
   if (cls == kClassPointer) {
-    uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(value));
+    uint32_t v = static_cast<uint32_t>(DoubleToInt64(value));
     if (PointerSize(type) == 4)
       target::WriteTargetLong(1, address, v);
     else
@@ -299,7 +300,7 @@ int StoreValue(const Item& left, double value, const Item* stringRight) {
     uint32_t word = 0;
     target::ReadTargetLong(1, address, &word);
     uint32_t mask = width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1);
-    uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(value)) & mask;
+    uint32_t v = static_cast<uint32_t>(DoubleToInt64(value)) & mask;
     word = (word & ~(mask << shift)) | (v << shift);
     target::WriteTargetLong(1, address, word);
     return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "loaders/load_dialogs.h"
+#include "loaders/load_open.h"
 #include "loaders/load_state.h"
 #include "loaders/loadobj.h"
 #include "loaders/save_code.h"
@@ -176,7 +177,7 @@ int LoadCommand(platform::HWND window, int what, int eeprom, int reload, const c
   }
   if (!file) {
     if (path.empty()) return 0;
-    file = std::fopen(path.c_str(), "rb");
+    file = OpenLoadFile(path);
   }
   // A directory opens for reading on this system but yields no bytes, so the dispatcher
   // would call it an unknown format; it is a file that cannot be opened.

@@ -94,6 +94,18 @@ int WriteLoadData(uint32_t address, uint32_t count, const uint8_t* bytes) {
   const bool limitsOn = (run::Breakpoints().flags & run::kBpLimitsOn) != 0;
   const uint8_t space = limitsOn && !run::InCodeLimits(address) ? target::kSpaceData : target::kSpaceProgram;
   uint32_t failed = 0;
+  // The CPU16 has 20 address bits: what lies beyond them would land wrapped around, so it
+  // fails as a write outside the target's memory does, at its first address.
+  constexpr uint64_t kAddressSpace = 0x100000;
+  if (static_cast<uint64_t>(address) + count > kAddressSpace) {
+    if (address < kAddressSpace && WriteRun(space, address, static_cast<uint32_t>(kAddressSpace - address), bytes, &failed)) {
+      shell::ErrorBox("Memory write error at %lX", static_cast<unsigned long>(failed));
+      return 1;
+    }
+    const uint32_t beyond = address < kAddressSpace ? static_cast<uint32_t>(kAddressSpace) : address;
+    shell::ErrorBox("Memory write error at %lX", static_cast<unsigned long>(beyond));
+    return 1;
+  }
   if (WriteRun(space, address, count, bytes, &failed)) {
     shell::ErrorBox("Memory write error at %lX", static_cast<unsigned long>(failed));
     return 1;

@@ -14,7 +14,10 @@
 // - The same unscripted box asked again and again (a question in a loop whose default
 //   answer repeats the failure, such as "Emulator is NOT READY! ... RESET (Yes)" with a dead
 //   board) gets its way out after kMaxRepeatedDefaults default answers in a row: Cancel,
-//   else No, else Abort, where the box has one.
+//   else No, else Abort, where the box has one. So do boxes that take turns (a question and
+//   the error its default answer causes, again and again): after kMaxUnscriptedRun default
+//   answers with no input in between (a scripted answer, a command, a queued action) every
+//   further box gets its way out until input comes.
 // - A popup menu with no scripted choice is cancelled.
 // - Once a wait has found nothing to do (exhausted), every later wait says so at once until
 //   new input is scripted: each loop that waits ends in turn. A modal dialog then ends with
@@ -55,9 +58,11 @@ struct HeadlessState {
   bool exhausted = false;             // set once a wait found nothing at all to do
   std::string lastUnscripted;         // caption and text of the last default-answered box
   int unscriptedRepeats = 0;          // how often in a row it was asked
+  int unscriptedSinceInput = 0;       // default answers of any box since the last input
 };
 
 constexpr int kMaxRepeatedDefaults = 20;
+constexpr int kMaxUnscriptedRun = 2 * kMaxRepeatedDefaults;
 
 HeadlessState& Headless();
 void ResetHeadless();  // empties queues and the log; keeps the echo stream
@@ -68,6 +73,8 @@ void QueuePopupAnswer(UINT id);
 void QueueIdleAction(std::function<void()> action);
 void SetIdleSource(std::function<bool()> source);
 void SetEcho(std::ostream* out);
+// Input arrived that may change what the next box is answered (the console's next command).
+void NoteInput();
 // The log's printed lines since the last TakeLog, and clears them.
 std::vector<std::string> TakeLog();
 

@@ -101,11 +101,15 @@ class HeadlessImpl : public Backend {
       answer = s.answers.front();
       s.answers.pop_front();
       s.unscriptedRepeats = 0;
+      s.unscriptedSinceInput = 0;
     } else {
       std::string key = caption + '\n' + text;
       s.unscriptedRepeats = key == s.lastUnscripted ? s.unscriptedRepeats + 1 : 1;
       s.lastUnscripted = std::move(key);
-      if (s.unscriptedRepeats > kMaxRepeatedDefaults) answer = WayOut(type, answer);
+      ++s.unscriptedSinceInput;
+      if (s.unscriptedRepeats > kMaxRepeatedDefaults || s.unscriptedSinceInput > kMaxUnscriptedRun) {
+        answer = WayOut(type, answer);
+      }
     }
     LogEntry e;
     e.kind = "msgbox";
@@ -141,11 +145,13 @@ class HeadlessImpl : public Backend {
       auto action = std::move(s.idleActions.front());
       s.idleActions.pop_front();
       s.idleAdvancedMs = 0;
+      s.unscriptedSinceInput = 0;  // before: the boxes the action shows count from here
       action();
       return true;
     }
     if (s.idleSource) {
       // A script that has run out ends the loops that wait for it at once.
+      if (!s.exhausted) s.unscriptedSinceInput = 0;  // the next command's boxes count afresh
       if (!s.exhausted && s.idleSource()) {
         s.idleAdvancedMs = 0;
         return true;
@@ -227,6 +233,8 @@ void SetIdleSource(std::function<bool()> source) {
   Headless().exhausted = false;
 }
 void SetEcho(std::ostream* out) { Headless().echo = out; }
+
+void NoteInput() { Headless().unscriptedSinceInput = 0; }
 
 std::vector<std::string> TakeLog() {
   std::vector<std::string> lines;

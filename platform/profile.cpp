@@ -6,12 +6,15 @@
 // always read again, because its time alone cannot show a second change in the same tick.
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,7 +115,9 @@ LoadResult ReadWholeFile(const std::string& path, std::string& bytes, struct sta
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Error;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     close(fd);
+    errno = why;
     return LoadResult::Error;
   }
   bytes.clear();
@@ -121,7 +126,9 @@ LoadResult ReadWholeFile(const std::string& path, std::string& bytes, struct sta
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int why = errno;
       close(fd);
+      errno = why;
       return LoadResult::Error;
     }
     if (n == 0) break;
@@ -180,16 +187,72 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Replaces the file at path with bytes: temporary file in the same directory, fsync, rename.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::string dir = DirectoryOf(path);
+void Fail(const std::string& why) { g_state.lastError = why; }
+void FailErrno(const char* what) { g_state.lastError = std::string(what) + ": " + std::strerror(errno); }
+
+std::string BaseOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Our temporary files for path are "." + its name + "." + six letters or digits (mkstemp). A
+// run killed while writing leaves one behind; one older than a minute belongs to no write in
+// progress and is removed.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = "." + base + ".";
+  const time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool letters = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i) letters = letters && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (!letters) continue;
+    const std::string full = dir + "/" + name;
+    struct stat st {};
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime > 60) {
+      unlink(full.c_str());
+    }
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+bool ReplaceProfileFile(const std::string& requested, const std::string& bytes) {
+  std::string path = requested;
+  // A symbolic link is written through to its file when that lies in the same directory; a
+  // link to anywhere else (planted, or left over) is not followed, nor replaced.
+  struct stat lst {};
+  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char real[PATH_MAX];
+    char realDir[PATH_MAX];
+    if (!realpath(path.c_str(), real)) {
+      FailErrno("it is a symbolic link that leads nowhere");
+      return false;
+    }
+    const std::string linkDir = DirectoryOf(path);
+    if (!realpath(linkDir.c_str(), realDir) || DirectoryOf(real) != realDir) {
+      Fail("it is a symbolic link to another directory");
+      return false;
+    }
+    path = real;
+  } else if (lstat(path.c_str(), &lst) == 0 && S_ISDIR(lst.st_mode)) {
+    Fail("it is a directory");
+    return false;
+  }
+  std::string dir = DirectoryOf(path);
+  std::string base = BaseOf(path);
+  RemoveStaleTemporaries(dir, base);
   std::string tmpl = (dir == "/" ? std::string() : dir) + "/." + base + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
+  int fd = mkstemp(name.data());  // O_CREAT | O_EXCL: never an existing file or link
+  if (fd < 0) {
+    FailErrno("no temporary file in its directory");
+    return false;
+  }
   mode_t mode;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
@@ -200,6 +263,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
     mode = 0666 & ~mask;
   }
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  if (!ok) FailErrno("writing failed");
   ok = close(fd) == 0 && ok;
   if (!ok) {
     unlink(name.data());
@@ -207,6 +271,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
   }
   if (g_state.writeHook && !g_state.writeHook(name.data())) return false;
   if (rename(name.data(), path.c_str()) != 0) {
+    FailErrno("it could not be replaced");
     unlink(name.data());
     return false;
   }
@@ -217,6 +282,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
   }
   return true;
 }
+
+namespace {
 
 // Copies a zero-separated list ("a\0b\0" plus the final zero) with the Windows cut rule.
 int CopyList(const std::string& list, char* buffer, int size) {
@@ -370,27 +437,44 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     }
     return FALSE;
   }
+  g_state.lastError.clear();
   std::string path = ResolveProfilePath(fileName);
-  if (path.empty()) return FALSE;
+  if (path.empty()) {
+    Fail("it has no name");
+    return FALSE;
+  }
   std::string_view sect = Trim(section);
-  if (HasLineBreak(sect) || sect.find(']') != std::string_view::npos) return FALSE;
+  if (HasLineBreak(sect) || sect.find(']') != std::string_view::npos) {
+    Fail("a section name holds \"]\" or a line break");
+    return FALSE;
+  }
   std::string_view k = key ? Trim(key) : std::string_view();
   if (key && (HasLineBreak(k) || k.find('=') != std::string_view::npos ||
               (!k.empty() && (k.front() == '[' || k.front() == ';')))) {
+    Fail("a name holds \"=\" or a line break, or starts with \"[\" or \";\"");
     return FALSE;
   }
-  if (value && HasLineBreak(value)) return FALSE;
+  if (value && HasLineBreak(value)) {
+    Fail("a value holds a line break");
+    return FALSE;
+  }
 
-  // Write to the file a symbolic link points at, not over the link.
+  // Write to the file a symbolic link in the same directory points at, not over the link
+  // (ReplaceProfileFile refuses links to anywhere else).
   char real[PATH_MAX];
+  char realDir[PATH_MAX];
   struct stat lst {};
-  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && realpath(path.c_str(), real)) {
+  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && realpath(path.c_str(), real) &&
+      realpath(DirectoryOf(path).c_str(), realDir) && DirectoryOf(real) == realDir) {
     path = real;
   }
 
   LoadResult loaded = LoadResult::Missing;
   ProfileFile f = *Load(path, &loaded);
-  if (loaded == LoadResult::Error) return FALSE;
+  if (loaded == LoadResult::Error) {
+    FailErrno("it cannot be read");
+    return FALSE;
+  }
   const std::string before = Serialize(f);
 
   if (!key) {
@@ -452,7 +536,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
   const std::string after = Serialize(f);
   if (after == before) return TRUE;
-  if (!ReplaceFile(path, after)) {
+  if (!ReplaceProfileFile(path, after)) {
     g_state.cache.erase(path);
     return FALSE;
   }

@@ -59,6 +59,7 @@ struct ProfileCacheEntry {
 struct ProfileState {
   std::map<std::string, ProfileCacheEntry> cache;  // by resolved path
   ProfileWriteHook writeHook = nullptr;
+  std::string lastError;  // why the last failed write failed ("" after a success)
 };
 
 ProfileState& Profile();
@@ -77,6 +78,13 @@ UINT GetProfileInt(const char* section, const char* key, int defaultValue);
 BOOL WriteProfileString(const char* section, const char* key, const char* value);
 
 void SetProfileWriteHook(ProfileWriteHook hook);
+
+// Replaces the settings file at path with bytes: a new temporary file (mkstemp, so never an
+// existing file or link) in the same directory, synced, renamed over it. A symbolic link is
+// written through only to a file in its own directory; a link elsewhere, a dangling link
+// or a directory is refused. Our temporary files for the path older than a minute (left by
+// a killed run) are removed first. False with Profile().lastError saying why.
+bool ReplaceProfileFile(const std::string& path, const std::string& bytes);
 
 // The path a profile file name stands for (see above).
 std::string ResolveProfilePath(const char* fileName);

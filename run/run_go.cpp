@@ -39,6 +39,25 @@ bool PollHalt(int n) {
   return false;
 }
 
+// A failed hand-over to the target (registers or GO lost on the link after every retry)
+// is said; false then. The register image keeps what the user set.
+bool Resumed(int result) {
+  if (result >= 0) return true;
+  shell::ErrorBox("Target not responding!");
+  return false;
+}
+
+// A board switched off and on since the last reset has lost its memory and registers; a
+// step or run from there would start wherever the reset left the CPU. It is said, and the
+// chip is reset into background mode again (chip selects restored). True then.
+bool PowerCycleSeen() {
+  if (!target::TargetPowerCycled()) return false;
+  shell::ErrorBox("The target was switched off and on: its memory and registers are lost.\n"
+                  "It is reset into background mode now.");
+  ResetChip(0, 0);
+  return true;
+}
+
 // The target halted and its stop processed, as a step needs it: a running target is
 // broken first; a halt not yet processed is processed now, which takes the opcodes out and
 // corrects the PC. False (with the message shown) when the target cannot be halted.
@@ -71,6 +90,7 @@ int Go() {
 int RunFromPc(int armTrace) {
   RunControlState& rc = RunControl();
   if (!target::TargetInBdm()) return -1;
+  if (PowerCycleSeen()) return -1;
   uint32_t pc = ReadPc();
   if (armTrace) StartTracingHook(0);
   rc.animating = false;
@@ -90,9 +110,12 @@ int RunFromPc(int armTrace) {
     RemoveBreakpoints();
     return -1;
   }
-  target::FlushRegisters();
+  if (!Resumed(target::FlushRegisters() ? target::ResumeTarget(0) : -1)) {
+    RemoveBreakpoints();
+    SetEmulatorState(kStateReady);
+    return -1;
+  }
   SetEmulatorState(kStateRunning);
-  target::ResumeTarget(0);
   if (rc.gotoPending && PollHalt(kGoToPolls)) {
     if (armTrace) {
       SetEmulatorState(kStateReady);
@@ -109,10 +132,10 @@ void RunNoBreakpoints(int armTrace) {
     shell::MessageBoxCaption("Attention", "Must be in BDM mode to execute a command");
     return;
   }
-  target::FlushRegisters();
+  if (PowerCycleSeen()) return;
+  if (!Resumed(target::FlushRegisters() ? target::ResumeTarget(0) : -1)) return;
   SetEmulatorState(kStateRunning);
   if (armTrace) StartTracingHook(0);
-  target::ResumeTarget(0);
   shell::StartPolling();
 }
 
@@ -124,9 +147,19 @@ int MachineStep(int follow) {
       return 0;
     }
   }
+  if (PowerCycleSeen()) return 0;
   SetEmulatorState(kStateBusy);
-  target::FlushRegisters();
-  target::ResumeTarget(1);
+  if (!target::FlushRegisters()) {
+    SetEmulatorState(kStateReady);
+    return Resumed(-1);
+  }
+  if (!Resumed(target::ResumeTarget(1))) {
+    // Whether the instruction ran is not known: what the target holds is read again.
+    target::InvalidateRegisters();
+    target::EnsureRegistersRead();
+    SetEmulatorState(kStateReady);
+    return 0;
+  }
   if (WaitForHalt(2)) target::ReportForcedBreak();
   const int halted = target::TargetInBdm();
   if (halted && follow) {

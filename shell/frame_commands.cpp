@@ -153,6 +153,13 @@ bool Repaint(HWND, WPARAM, LPARAM) {
   return true;
 }
 
+// Run control posts "target started" (653) and "stopped" (654) to the frame; every child
+// hears them, so a memory window that is not active still shows that it cannot read.
+bool TellChildren(HWND, WPARAM id, LPARAM param) {
+  BroadcastCommand(id, param);
+  return true;
+}
+
 bool LocalMenuPopup(HWND frame, WPARAM, LPARAM) {
   FrameState& f = Frame();
   ClearPopupPosition();
@@ -201,6 +208,8 @@ std::map<unsigned, FrameCommandFn> BuiltIn() {
   t[630] = ChildSystemMenu;
   t[631] = ToggleHelpLine;
   t[632] = Ignore;  // after a reset: nothing of the shell's own to refresh
+  t[653] = TellChildren;
+  t[654] = TellChildren;
   t[657] = Repaint;
   t[672] = NotBuilt;  // start or stop tracing
   for (unsigned id = 681; id <= 684; ++id) t[id] = run::RunMenuCommand;  // breakpoint commands

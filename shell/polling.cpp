@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "target/port_link.h"
 #include "target/register_model.h"
+#include "trace/trace_setup.h"
 
 namespace shell {
 
@@ -43,6 +44,7 @@ void TIMERPROC(platform::HWND, platform::UINT, platform::UINT, platform::DWORD) 
   if (g_polling.timerId == 0 || g_polling.inTick) return;
   g_polling.inTick = true;
   run::ServicePokeQueueHook();
+  trace::PollTracing();
   if (run::RunControl().animating) {
     if (target::TargetInBdm()) {
       target::EnsureRegistersRead();

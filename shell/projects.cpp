@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/appdirs.h"
+#include "platform/profile.h"
 #include "platform/win.h"
 #include "shell/frame.h"
 #include "shell/help.h"
+#include "shell/messages.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -30,22 +32,14 @@ constexpr int kHelpTopic = 1046;
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-// Writes text as the whole of path through a temporary file renamed over it, so a failure
-// leaves the old file (or none), never half of one.
+// Writes text as the whole of path through a new temporary file renamed over it, so a
+// failure leaves the old file (or none), never half of one, and a planted link or file of
+// the temporary's name is never written through (platform/profile.h).
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  if (ReplaceProfileFile(path, text)) return true;
+  if (SettingsReports().said.insert(path + '\n' + Profile().lastError).second) {
+    ErrorBox("Settings could not be saved in %s:\n%s.", path.c_str(), Profile().lastError.c_str());
   }
-  bool ok = done == text.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
   return false;
 }
 

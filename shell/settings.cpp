@@ -3,6 +3,7 @@
 
 #include "platform/appdirs.h"
 #include "platform/profile.h"
+#include "shell/messages.h"
 #include "shell/startup.h"
 
 namespace shell {
@@ -37,8 +38,28 @@ int ReadSetting(const char* section, const char* key, const char* defaultValue, 
                                  ActiveSettingsFile().c_str());
 }
 
+SettingsReportState& SettingsReports() {
+  static SettingsReportState state;
+  return state;
+}
+
+void ResetSettingsReports() { SettingsReports() = SettingsReportState{}; }
+
+namespace {
+// A setting that cannot be saved is said once for each file and cause, not on every write.
+int Written(BOOL ok, const std::string& file) {
+  if (ok) return 1;
+  const std::string why = Profile().lastError.empty() ? std::string("it could not be written") : Profile().lastError;
+  if (SettingsReports().said.insert(file + '\n' + why).second) {
+    ErrorBox("Settings could not be saved in %s:\n%s.", ResolveProfilePath(file.c_str()).c_str(), why.c_str());
+  }
+  return 0;
+}
+}  // namespace
+
 int WriteSetting(const char* section, const char* key, const char* value) {
-  return WritePrivateProfileString(section, key, value, ActiveSettingsFile().c_str()) ? 1 : 0;
+  const std::string& file = ActiveSettingsFile();
+  return Written(WritePrivateProfileString(section, key, value, file.c_str()), file);
 }
 
 int ReadIniSetting(const char* section, const char* key, const char* defaultValue, char* buffer, int size) {
@@ -47,7 +68,8 @@ int ReadIniSetting(const char* section, const char* key, const char* defaultValu
 }
 
 int WriteIniSetting(const char* section, const char* key, const char* value) {
-  return WritePrivateProfileString(section, key, value, IniFileName().c_str()) ? 1 : 0;
+  const std::string& file = IniFileName();
+  return Written(WritePrivateProfileString(section, key, value, file.c_str()), file);
 }
 
 std::string ReadSettingText(const char* section, const char* key, const char* defaultValue) {

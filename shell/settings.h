@@ -11,10 +11,18 @@
 // Deliberately left out: the profile-file format itself (platform/profile.h does the
 // reading, writing, listing and deleting with the Windows rules).
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
 namespace shell {
+
+// The causes of unsaved settings already reported (file and reason), so each is said once.
+struct SettingsReportState {
+  std::set<std::string> said;
+};
+SettingsReportState& SettingsReports();
+void ResetSettingsReports();  // tests
 
 // The INI file, built from the program's file name the first time it is needed when the
 // start-up has not built it yet.
@@ -28,6 +36,7 @@ void SetActiveSettingsFile(const std::string& file);
 // zero byte, the list with two); a null value deletes the key; a null key and value delete
 // the section. Reads return the number of characters copied; failures give the default.
 int ReadSetting(const char* section, const char* key, const char* defaultValue, char* buffer, int size);
+// Writes fail with a message (an error box, once per file and cause) saying why.
 int WriteSetting(const char* section, const char* key, const char* value);
 // The same on the INI file, whatever project is open.
 int ReadIniSetting(const char* section, const char* key, const char* defaultValue, char* buffer, int size);

@@ -31,6 +31,8 @@
 #include "shell/window_classes.h"
 #include "expr/dialogs.h"
 #include "symbols/modules.h"
+#include "views/list_windows.h"
+#include "trace/trace_setup.h"
 #include "target/port_link.h"
 
 namespace shell {
@@ -120,6 +122,8 @@ int StartShell(HINSTANCE instance, const char* commandLine, const StartupOptions
   loaders::InstallPluginInterface();
   loaders::InstallObjectReaders();
   expr::InstallExpressionDialogs();
+  views::InstallWatchCommand();
+  trace::InstallTraceCommands();
   // 7. Classes and the colour settings.
   if (!RegisterWindowClasses(instance, s.programFile.c_str())) return 0;
   LoadColourSettings();

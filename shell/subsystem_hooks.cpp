@@ -68,7 +68,6 @@ int OpenHardwareDialog(HWND frame) { return HardwareDialog(frame); }
 
 int ResetChipAtStartup() { return target::ResetAtStartup(); }
 
-void LoadTraceSettings() {}
 
 // The DDE server (dde/): a client's WM_DDE_INITIATE reaches the frame as message 992.
 LRESULT DdeConnectRequest(HWND, WPARAM wParam, LPARAM lParam) {

@@ -14,9 +14,12 @@
 #include "shell/frame.h"
 #include "shell/standin_views.h"
 #include "target/board_kind.h"
+#include "trace/trace_window.h"
 #include "shell/command_window.h"
+#include "views/list_windows.h"
 #include "views/memory_window.h"
 #include "views/program_window.h"
+#include "views/source_window.h"
 
 namespace shell {
 
@@ -33,12 +36,12 @@ const WindowClassInfo kClasses[kClassCount] = {
     {"Data", views::MEMORYWNDPROC, 0, 140, 200, 55, 102, 7002},
     {"Registers", registers::SHOWREGSWNDPROC, 415, 2, 125, 135, 103, 7003},
     {"ShadowRam", views::SHADOWWNDPROC, 205, 140, 205, 55, 104, 7004},
-    {"Source", StandInViewProc, 0, 200, 390, 112, 105, 7007},
+    {"Source", views::SOURCEWNDPROC, 0, 200, 390, 112, 105, 7007},
     {"ServerDDE", dde::DDEWNDPROC, 415, 2, 105, 192, 0, 7003},
     {"Program", views::DASMWNDPROC, 0, 2, 415, 132, 101, 7001},
-    {"Trace", StandInViewProc, 0, 2, 415, 132, 101, 7008},
-    {"Watch", StandInViewProc, 0, 2, 415, 50, 101, 7009},
-    {"Stack", StandInViewProc, 434, 68, 177, 65, 101, 7010},
+    {"Trace", trace::TRACEWNDPROC, 0, 2, 415, 132, 101, 7008},
+    {"Watch", views::WATCHWNDPROC, 0, 2, 415, 50, 101, 7009},
+    {"Stack", views::STACKWNDPROC, 434, 68, 177, 65, 101, 7010},
     {"Command", COMMANDWNDPROC, 0, 200, 540, 160, 101, 7011},
 };
 

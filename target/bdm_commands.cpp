@@ -3,6 +3,8 @@
 // answers that frame their data.
 #include "target/bdm_commands.h"
 
+#include <algorithm>
+
 #include "target/port_link.h"
 
 namespace target {
@@ -16,12 +18,38 @@ uint16_t Low(uint32_t address) { return static_cast<uint16_t>(address); }
 
 // After the address and data frames: a shifter time-out or a target that stays busy fails
 // the command, after resynchronising the link.
+// Whether the last attempt of a command failed on the link (a frame that timed out, an
+// answer that cannot be right) rather than on the target (a bus cycle that hangs): only a
+// link fault is worth sending the command again.
+bool g_linkFault = false;
+
 bool Settled() {
-  if (GetLinkError() || WaitTargetNotBusy()) {
+  if (GetLinkError()) {
+    g_linkFault = true;
+    ResyncLink();
+    return false;
+  }
+  if (WaitTargetNotBusy()) {
     ResyncLink();
     return false;
   }
   return true;
+}
+
+// A command whose attempt failed on the link is sent again after a resynchronisation, up to
+// PortLink().commandAttempts times in all; the last attempt's result stands. Reads and
+// writes of memory and registers give the same result however often they are repeated.
+template <class Attempt>
+int WithRetries(Attempt attempt) {
+  int rc = 0;
+  const int attempts = PortLink().commandAttempts > 0 ? PortLink().commandAttempts : 1;
+  for (int i = 0; i < attempts; ++i) {
+    g_linkFault = false;
+    rc = attempt();
+    if (rc == 0 || !g_linkFault) return rc;
+    if (i + 1 < attempts) ResyncLink();
+  }
+  return rc;
 }
 
 uint16_t Fetch() { return static_cast<uint16_t>(ExchangeFrame(kBdmNop)); }
@@ -47,20 +75,25 @@ bool RunSteps(uint32_t* steps, uint32_t count) {
 }
 
 int ReadWordCommand(uint16_t command, uint16_t high, uint32_t address, uint16_t* word) {
-  ClearLinkError();
-  uint32_t steps[] = {command, high, Low(address), kSettleStep, kBdmNop};
-  if (!RunSteps(steps, 5)) return -1;
-  *word = static_cast<uint16_t>(steps[4]);
-  return GetLinkError();
+  return WithRetries([&] {
+    ClearLinkError();
+    uint32_t steps[] = {command, high, Low(address), kSettleStep, kBdmNop};
+    if (!RunSteps(steps, 5)) return -1;
+    *word = static_cast<uint16_t>(steps[4]);
+    if (GetLinkError()) g_linkFault = true;
+    return static_cast<int>(GetLinkError());
+  });
 }
 
 int WriteCommand(uint16_t command, uint16_t high, uint32_t address, const uint16_t* data, int count) {
-  ClearLinkError();
-  uint32_t steps[6] = {command, high, Low(address)};
-  int n = 3;
-  for (int i = 0; i < count; ++i) steps[n++] = data[i];
-  steps[n++] = kSettleStep;
-  return RunSteps(steps, static_cast<uint32_t>(n)) ? 0 : -1;
+  return WithRetries([&] {
+    ClearLinkError();
+    uint32_t steps[6] = {command, high, Low(address)};
+    int n = 3;
+    for (int i = 0; i < count; ++i) steps[n++] = data[i];
+    steps[n++] = kSettleStep;
+    return RunSteps(steps, static_cast<uint32_t>(n)) ? 0 : -1;
+  });
 }
 
 // A run of word writes, each with the frames and the settle of WriteCommand, handed to the
@@ -87,7 +120,22 @@ uint32_t WriteWordRun(uint16_t command, uint16_t size, uint32_t address, const u
     if (taken == n * kStepsPerWord) continue;
     // The word the board stopped in goes on over the ports from the step it stopped at.
     const uint32_t at = taken % kStepsPerWord;
-    if (!RunSteps(steps + taken, kStepsPerWord - at)) return done;
+    g_linkFault = false;
+    if (!RunSteps(steps + taken, kStepsPerWord - at)) {
+      // This word failed part-way (resynchronised); a link fault earns it the rest of the
+      // attempts a single write has.
+      bool written = false;
+      for (int i = 1; g_linkFault && !written && i < PortLink().commandAttempts; ++i) {
+        g_linkFault = false;
+        ClearLinkError();
+        const uint32_t a = address + 2 * done;
+        uint32_t again[kStepsPerWord] = {command, static_cast<uint16_t>(High(a) | size), Low(a),
+                                         static_cast<uint16_t>(bytes[2 * done] << 8 | bytes[2 * done + 1]),
+                                         kSettleStep};
+        written = RunSteps(again, kStepsPerWord);
+      }
+      if (!written) return done;
+    }
     ++done;
   }
   return done;
@@ -105,18 +153,21 @@ void FetchRegister(uint16_t* word, uint8_t* valid) {
 }  // namespace
 
 int BdmReadDataLong(uint32_t address, uint32_t* value) {
-  ClearLinkError();
-  uint32_t first[] = {kBdmReadData, static_cast<uint16_t>(High(address) | kSizeLong), Low(address), kSettleStep,
-                      kBdmNop};
-  if (!RunSteps(first, 5)) return -1;
-  const uint32_t high = static_cast<uint16_t>(first[4]);
-  *value = (*value & 0x0000FFFFu) | high << 16;
-  uint32_t second[] = {kSettleStep, kBdmNop};
-  if (!RunSteps(second, 2)) return -1;
-  const uint32_t low = static_cast<uint16_t>(second[1]);
-  *value = high << 16 | low;
-  // Like the word read, a low word whose fetch timed out is not reported as read.
-  return GetLinkError();
+  return WithRetries([&] {
+    ClearLinkError();
+    uint32_t first[] = {kBdmReadData, static_cast<uint16_t>(High(address) | kSizeLong), Low(address), kSettleStep,
+                        kBdmNop};
+    if (!RunSteps(first, 5)) return -1;
+    const uint32_t high = static_cast<uint16_t>(first[4]);
+    *value = (*value & 0x0000FFFFu) | high << 16;
+    uint32_t second[] = {kSettleStep, kBdmNop};
+    if (!RunSteps(second, 2)) return -1;
+    const uint32_t low = static_cast<uint16_t>(second[1]);
+    *value = high << 16 | low;
+    // Like the word read, a low word whose fetch timed out is not reported as read.
+    if (GetLinkError()) g_linkFault = true;
+    return static_cast<int>(GetLinkError());
+  });
 }
 
 int BdmReadDataWord(uint32_t address, uint16_t* word) {
@@ -162,53 +213,110 @@ uint32_t BdmWriteDataWords(uint32_t address, const uint8_t* bytes, uint32_t coun
 }
 
 int BdmReadRegisters(uint16_t words[kRegisterWords], uint8_t valid[kRegisterWords]) {
-  ClearLinkError();
-  ExchangeFrame(kBdmReadRegs);
-  if (ExchangeFrame(kBdmRegisterMask) != kAnswerNotReady) return -1;
-  for (int i = kRegCcr; i <= kRegD; ++i) FetchRegister(&words[i], &valid[i]);
-  if (ExchangeFrame(kBdmReadMac) != kAnswerIdle) return -1;
-  for (int i = kRegHr; i <= kRegXyMask; ++i) FetchRegister(&words[i], &valid[i]);
-  uint32_t closing = ExchangeFrame(kBdmNop);
-  return closing == kAnswerIdle && !GetLinkError() ? 0 : -1;
+  uint8_t given[kRegisterWords];
+  std::copy(valid, valid + kRegisterWords, given);
+  // 0: all words read; 2: read to the end with words lost to time-outs (marked invalid);
+  // -1: the framing answers were wrong.
+  const int rc = WithRetries([&] {
+    std::copy(given, given + kRegisterWords, valid);
+    ClearLinkError();
+    ExchangeFrame(kBdmReadRegs);
+    const uint32_t mask = ExchangeFrame(kBdmRegisterMask);
+    if (GetLinkError()) g_linkFault = true;
+    if (mask != kAnswerNotReady) {
+      g_linkFault = true;
+      return -1;
+    }
+    for (int i = kRegCcr; i <= kRegD; ++i) FetchRegister(&words[i], &valid[i]);
+    if (ExchangeFrame(kBdmReadMac) != kAnswerIdle) {
+      g_linkFault = true;
+      return -1;
+    }
+    for (int i = kRegHr; i <= kRegXyMask; ++i) FetchRegister(&words[i], &valid[i]);
+    const uint32_t closing = ExchangeFrame(kBdmNop);
+    if (closing != kAnswerIdle || GetLinkError()) {
+      g_linkFault = true;
+      return -1;
+    }
+    // A word lost to a time-out may shift the ones after it: worth reading again.
+    for (int i = 0; i < kRegisterWords; ++i) {
+      if (!valid[i] && given[i]) g_linkFault = true;
+    }
+    return g_linkFault ? 2 : 0;
+  });
+  return rc == -1 ? -1 : 0;
 }
 
 int BdmWriteRegisters(const uint16_t words[kRegisterWords]) {
-  ClearLinkError();
-  ExchangeFrame(kBdmWriteRegs);
-  if (ExchangeFrame(kBdmRegisterMask) != kAnswerNotReady) return -1;
-  for (int i = kRegCcr; i <= kRegD; ++i) ExchangeFrame(words[i]);
-  if (ExchangeFrame(kBdmWriteMac) != kAnswerIdle) return -1;
-  for (int i = kRegXyMask; i >= kRegHr; --i) ExchangeFrame(words[i]);
-  if (GetLinkError()) return -1;
-  return ExchangeFrame(kBdmNop) == kAnswerIdle ? 0 : -1;
+  return WithRetries([&] {
+    ClearLinkError();
+    ExchangeFrame(kBdmWriteRegs);
+    const uint32_t mask = ExchangeFrame(kBdmRegisterMask);
+    if (mask != kAnswerNotReady || GetLinkError()) {
+      g_linkFault = true;
+      return -1;
+    }
+    for (int i = kRegCcr; i <= kRegD; ++i) ExchangeFrame(words[i]);
+    if (ExchangeFrame(kBdmWriteMac) != kAnswerIdle) {
+      g_linkFault = true;
+      return -1;
+    }
+    for (int i = kRegXyMask; i >= kRegHr; --i) ExchangeFrame(words[i]);
+    if (GetLinkError()) {
+      g_linkFault = true;
+      return -1;
+    }
+    if (ExchangeFrame(kBdmNop) != kAnswerIdle || GetLinkError()) {
+      g_linkFault = true;
+      return -1;
+    }
+    return 0;
+  });
 }
 
+// The pointer commands do not wait for the target; their answers show a shifted or lost
+// frame all the same: PK and SK carry four bits, the two trailing fetches find nothing
+// queued, and the operand frames of a write are answered "not ready".
 int BdmReadPcSp(BdmPointers* pointers) {
-  ClearLinkError();
-  ExchangeFrame(kBdmReadPcSp);
-  uint16_t pk = Fetch();
-  uint16_t pc = Fetch();
-  uint16_t sk = Fetch();
-  uint16_t sp = Fetch();
-  Fetch();
-  Fetch();
-  pointers->pk = static_cast<uint8_t>((pointers->pk & 0xF0) | (pk & 0x0F));
-  pointers->pc = pc;
-  pointers->sk = static_cast<uint8_t>((pointers->sk & 0xF0) | (sk & 0x0F));
-  pointers->sp = sp;
-  return GetLinkError();
+  return WithRetries([&] {
+    ClearLinkError();
+    ExchangeFrame(kBdmReadPcSp);
+    const uint32_t pk = ExchangeFrame(kBdmNop);
+    const uint32_t pc = ExchangeFrame(kBdmNop);
+    const uint32_t sk = ExchangeFrame(kBdmNop);
+    const uint32_t sp = ExchangeFrame(kBdmNop);
+    const uint32_t end1 = ExchangeFrame(kBdmNop);
+    const uint32_t end2 = ExchangeFrame(kBdmNop);
+    pointers->pk = static_cast<uint8_t>((pointers->pk & 0xF0) | (pk & 0x0F));
+    pointers->pc = static_cast<uint16_t>(pc);
+    pointers->sk = static_cast<uint8_t>((pointers->sk & 0xF0) | (sk & 0x0F));
+    pointers->sp = static_cast<uint16_t>(sp);
+    const bool plausible = (pk & 0x1FFF0u) == 0 && (pc & 0x10000u) == 0 && (sk & 0x1FFF0u) == 0 &&
+                           (sp & 0x10000u) == 0 && end1 == kAnswerIdle && end2 == kAnswerIdle;
+    if (GetLinkError() || !plausible) {
+      g_linkFault = true;
+      return GetLinkError() ? static_cast<int>(GetLinkError()) : 1;
+    }
+    return 0;
+  });
 }
 
 int BdmWritePcSp(const BdmPointers* pointers) {
-  ClearLinkError();
-  ExchangeFrame(kBdmWritePcSp);
-  ExchangeFrame(pointers->pk & 0x0Fu);
-  ExchangeFrame(pointers->pc);
-  ExchangeFrame(pointers->sk & 0x0Fu);
-  ExchangeFrame(pointers->sp);
-  ExchangeFrame(kBdmNop);
-  ExchangeFrame(kBdmNop);
-  return GetLinkError();
+  return WithRetries([&] {
+    ClearLinkError();
+    ExchangeFrame(kBdmWritePcSp);
+    bool plausible = ExchangeFrame(pointers->pk & 0x0Fu) == kAnswerNotReady;
+    plausible = ExchangeFrame(pointers->pc) == kAnswerNotReady && plausible;
+    plausible = ExchangeFrame(pointers->sk & 0x0Fu) == kAnswerNotReady && plausible;
+    plausible = ExchangeFrame(pointers->sp) == kAnswerNotReady && plausible;
+    plausible = ExchangeFrame(kBdmNop) == kAnswerIdle && plausible;
+    plausible = ExchangeFrame(kBdmNop) == kAnswerIdle && plausible;
+    if (GetLinkError() || !plausible) {
+      g_linkFault = true;
+      return GetLinkError() ? static_cast<int>(GetLinkError()) : 1;
+    }
+    return 0;
+  });
 }
 
 void BdmGo() {

@@ -44,6 +44,9 @@ struct PortLinkState {
   uint8_t shadow[3] = {0, 0, kInitialControl};  // base+0, base+1, base+2 as last written
   uint16_t linkError = 0;                       // set by a frame exchange that timed out
   uint32_t loopsPerMs = 1000;                   // delay calibration
+  // How often a BDM command that failed on the link is sent in all (after a resync each
+  // time); 1 is the single attempt of the bare command set.
+  uint8_t commandAttempts = 3;
 };
 
 PortLinkState& PortLink();

@@ -259,8 +259,8 @@ int WriteCpuRegisters(int pointersOnly) {
   SetPkPc((GetPC() + kPipelineOffset) & 0xFFFFF);
   g_model.image.sk &= static_cast<uint8_t>(~kPointersChanged);
   BdmPointers pointers = PointersOf(g_model.image);
-  BdmWritePcSp(&pointers);
-  if (pointersOnly) return 1;
+  const bool pointersWritten = BdmWritePcSp(&pointers) == 0;
+  if (pointersOnly) return pointersWritten ? 1 : 0;
 
   auto reg = [](const char* name) { return static_cast<uint32_t>(GetRegister(name)); };
   uint32_t amHigh = reg("AM:MSB");
@@ -273,8 +273,7 @@ int WriteCpuRegisters(int pointersOnly) {
       static_cast<uint16_t>(amHigh),     static_cast<uint16_t>((reg("SL") << 15) | (amHigh >> 16)),
       static_cast<uint16_t>(reg("XM/YM")),
   };
-  BdmWriteRegisters(w);
-  return 1;
+  return BdmWriteRegisters(w) == 0 && pointersWritten ? 1 : 0;
 }
 
 int EnsureRegistersRead() {
@@ -283,12 +282,19 @@ int EnsureRegistersRead() {
   return g_model.imageState;
 }
 
-void FlushRegisters() {
+int FlushRegisters() {
   uint8_t state = g_model.imageState;
   if ((state == kImageModified || state == kImagePointersChanged) && TargetInBdm()) {
-    WriteCpuRegisters(state == kImagePointersChanged);
+    if (!WriteCpuRegisters(state == kImagePointersChanged)) {
+      // Not written: the values the user set stay in the image, in their own form (the
+      // write left the PC as the pipeline shows it), for the next attempt.
+      SetPkPc((GetPC() - kPipelineOffset) & 0xFFFFF);
+      g_model.image.sk |= kPointersChanged;
+      return 0;
+    }
   }
   g_model.imageState = kImageStale;
+  return 1;
 }
 
 void RefreshRegisters() {

@@ -83,9 +83,11 @@ RegisterModelState& RegisterModel();
 void ResetRegisterModel();
 
 int ReadCpuRegisters();                  // 1 when the PC was moved back onto a breakpoint
-int WriteCpuRegisters(int pointersOnly);  // 1
+int WriteCpuRegisters(int pointersOnly);  // 1, 0 when the link failed to take them
 int EnsureRegistersRead();                // the new state, 0 when nothing was read
-void FlushRegisters();
+// Writes a changed image; 1 when done (or nothing to write), 0 when the link failed: the
+// image then keeps what the user set, to be written by the next attempt.
+int FlushRegisters();
 void RefreshRegisters();
 void InvalidateRegisters();
 void SetRegisterState(uint8_t state);

@@ -268,9 +268,32 @@ int ResetTarget(int run, int checkPod) {
 int ResumeTarget(int singleStep) {
   if (!SetBreakRequest(singleStep ? 1 : 0)) return 0;
   BdmGo();
+  if (GetLinkError()) {
+    // The GO timed out on the link, so it may or may not have reached the target. A run
+    // shows which: a target still halted never got it and is sent it again. Whether a
+    // single step's instruction ran cannot be seen; the caller says so and reads again.
+    ResyncLink();
+    if (singleStep) {
+      SetBreakRequest(0);
+      return -1;
+    }
+    for (int i = 1; i < PortLink().commandAttempts && TargetInBdm(); ++i) {
+      BdmGo();
+      if (GetLinkError()) ResyncLink();
+    }
+    if (TargetInBdm()) return -1;
+    return 1;
+  }
   // With BKPT held across GO the CPU runs one instruction and halts again.
   if (singleStep) SetBreakRequest(0);
   return 1;
+}
+
+int TargetPowerCycled() {
+  constexpr uint16_t kResetStatus = 0xA07;  // low byte of the SIM's RSR
+  constexpr uint8_t kPowerOn = 0x40;
+  uint8_t status = 0;
+  return ReadModuleByte(kResetStatus, &status) && (status & kPowerOn) ? 1 : 0;
 }
 
 int BreakTarget() {

@@ -57,7 +57,8 @@ TargetControlState& TargetControl();
 void ResetTargetControl();
 
 int ResetTarget(int run, int checkPod);  // 1 on success
-int ResumeTarget(int singleStep);        // 0 when the target is not halted
+// 0 when the target is not halted, -1 when the link failed to deliver the GO (resynchronised).
+int ResumeTarget(int singleStep);
 int BreakTarget();                        // TargetInBdm after the attempt
 int ReportForcedBreak();                  // 0
 
@@ -71,6 +72,9 @@ int AskRestoreChipSelects(platform::HWND window);
 
 uint32_t GetModuleBase();
 int ReadModuleByte(uint16_t offset, uint8_t* byte);
+// 1 when the reset status register says the chip's last reset was a power-on: the board
+// was switched off and on since the program last reset it (memory and registers lost).
+int TargetPowerCycled();
 int ReadModuleWord(uint16_t offset, uint16_t* word);
 int ReadModuleLong(uint16_t offset, uint32_t* value);
 int WriteModuleByte(uint16_t offset, uint8_t byte);

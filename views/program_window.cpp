@@ -5,6 +5,7 @@
 #include "views/program_window.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,8 +136,12 @@ LRESULT OnCreate(HWND window, LPARAM lParam) {
   // "addr" reaches the window as command 664.
   const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
   const auto* mdi = cs ? static_cast<const MDICREATESTRUCT*>(cs->lpCreateParams) : nullptr;
-  if (mdi && mdi->lParam) {
-    std::string addr = LayoutAddress(reinterpret_cast<const char*>(mdi->lParam));
+  // The source window's "View assembly" passes "#" and the address in hexadecimal.
+  const char* param = mdi && mdi->lParam ? reinterpret_cast<const char*>(mdi->lParam) : nullptr;
+  if (param && param[0] == '#' && std::isxdigit(static_cast<unsigned char>(param[1]))) {
+    SendMessage(window, WM_COMMAND, 656, static_cast<LPARAM>(std::strtoul(param + 1, nullptr, 16)));
+  } else if (param) {
+    std::string addr = LayoutAddress(param);
     if (!addr.empty()) SendMessage(window, WM_COMMAND, 664, reinterpret_cast<LPARAM>(addr.c_str()));
   }
   return 0;

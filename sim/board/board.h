@@ -23,6 +23,11 @@ enum class ChipKind : uint8_t { HC16Z1, HC16Z2, HC16Y1, HC916Y1, HC16X1, HC916X1
 
 inline constexpr uint32_t kModuleBase = 0xFF000;  // module register block, 4K
 inline constexpr uint32_t kModuleSize = 0x1000;
+// The system integration module's reset status register (its low byte) and the bits that
+// tell a power-on reset from one on the RESET line.
+inline constexpr uint32_t kResetStatusOffset = 0xA07;
+inline constexpr uint8_t kResetPowerOn = 0x40;
+inline constexpr uint8_t kResetExternal = 0x80;
 
 struct BoardConfig {
   uint32_t memorySize = 1u << 20;  // emulator RAM in bytes
@@ -176,6 +181,9 @@ bool BoardBusAnswers(const EmulatorBoard& board, uint32_t address, bool write);
 
 // The CPU is executing (not halted in background mode, not held in reset).
 bool BoardCpuRunning(const EmulatorBoard& board);
+// Lets a running CPU execute the time that has passed, as a port access does. Devices
+// that watch the CPU (the trace board) call it before they answer the host.
+void BoardCatchUp(EmulatorBoard& board);
 
 // The program's board instance and its place on the port bus.
 EmulatorBoard& SimulatedBoard();  // created, powered on, on first use

@@ -5,6 +5,7 @@
 
 #include "sim/board/board.h"
 #include "sim/board/board_internal.h"
+#include "sim/trace/trace_board.h"
 
 namespace sim {
 namespace {
@@ -55,6 +56,7 @@ void SetSimulatedChip(ChipKind chip) {
 bool SimulatedBoardAttached() { return g_instance.attached; }
 
 void ResetSimulatedBoard() {
+  ResetSimulatedTraceBoard();  // its probe is clipped onto this board's CPU
   DetachSimulatedBoard();
   g_instance = SimulatedBoardInstance{};
 }

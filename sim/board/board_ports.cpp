@@ -70,6 +70,7 @@ void WriteControl(EmulatorBoard& b, uint8_t value) {
       b.bkptDuringReset = false;
       AbortBdm(b);
       ResetModules(b);
+      b.modules[kResetStatusOffset] = kResetExternal;
     }
     if (bkpt) b.bkptDuringReset = true;
     return;
@@ -214,6 +215,7 @@ void BoardPowerOn(EmulatorBoard& board, const BoardConfig& config) {
   board.ram.assign(std::max<uint32_t>(config.memorySize, 2), 0);
   FlashPowerOn(board);
   ResetModules(board);
+  board.modules[kResetStatusOffset] = kResetPowerOn;
   AttachCpuBus(board);
   board.cpu.backgroundEnabled = true;
   CpuEnterBackground(board.cpu);
@@ -254,5 +256,7 @@ void EmulatorBoard::Write(uint16_t offset, uint8_t value) {
     default: break;
   }
 }
+
+void BoardCatchUp(EmulatorBoard& board) { CatchUp(board); }
 
 }  // namespace sim

@@ -52,7 +52,7 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   while (c.prefetchEnd < pc0 + 6) {
     uint32_t a = c.prefetchEnd & kAddrMask;
     uint16_t w = uint16_t(PeekByte(c, a) << 8 | PeekByte(c, a + 1));
-    ReportCycle(c, a, w, 2, false, true);
+    ReportCycle(c, a, w, 2, false, true, a == ((pc0 + 4) & kAddrMask));
     c.prefetchEnd += 2;
   }
 }
@@ -62,7 +62,8 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
 [[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
   uint32_t end = c.prefetchEnd;
   if (end - pc0 > 6) end = pc0 & ~1u;  // the queue does not end within [pc0, pc0 + 6]
-  for (; end < pc0 + 6; end += 2) ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true);
+  for (; end < pc0 + 6; end += 2)
+    ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true, end == pc0 + 4);
   c.prefetchEnd = end;
 }
 
@@ -216,28 +217,29 @@ namespace {
 
 // The run loop while a bus-cycle listener is set: every data access takes the watched
 // path (dataLimit is 0), and the program fetches of an instruction in the fast window are
-// reported straight from RAM. The listener may raise the break line, so the loop looks
-// at it after each instruction.
+// reported straight from RAM. The listener may raise the break line or take itself off
+// the bus (a trace board that has finished), so the loop looks at both after each
+// instruction. Returns when the budget is used, the CPU must stop or the listener left.
 uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
   const OpcodeEntries& entries = OpcodeEntryTable();
   const uint8_t* const ram = cpu.bus.ram;
   const uint32_t window = FastWindow(cpu);
+  cpu.dataLimit = 0;
   uint64_t used = 0;
-  while (used < cycleBudget) {
-    if (cpu.attention) {
-      if (Attend(cpu)) {
-        if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
-        break;
-      }
+  while (used < cycleBudget && cpu.bus.busCycle) {
+    if (cpu.attention && Attend(cpu)) {
+      if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
+      break;
     }
     cpu.runLimit = cycleBudget;
     const uint32_t edge = FastFetchEnd(cpu.r.pc, window);
     while (used < cpu.runLimit) {
       const uint32_t pc0 = cpu.r.pc;
+      uint64_t n;
       if (pc0 >= edge) [[unlikely]] {
-        used += StepWatched(cpu, t, index);
+        n = StepWatched(cpu, t, index);
       } else {
         PrefetchFast(cpu, pc0);
         const uint8_t* ib = ram + pc0;
@@ -245,46 +247,32 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
         __builtin_memcpy(&two, ib, 2);
         const OpEntry* e = entries.e[two];
         cpu.r.pc = pc0 + entries.len[two];
-        used += e->fn(cpu, *e, ib, pc0);
+        n = e->fn(cpu, *e, ib, pc0);
       }
+      used += n;
+      cpu.cycles += n;  // the listener reads the count as the run goes
       count++;
-      if (cpu.breakRequest) [[unlikely]]
+      if (cpu.breakRequest || !cpu.bus.busCycle) [[unlikely]]
         RaiseAttention(cpu);
     }
   }
   return used;
 }
 
-}  // namespace
-
-uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
-  if (cpu.bus.busCycle) {
-    cpu.dataLimit = 0;
-    uint64_t count = 0;
-    LoadNZ(cpu);
-    cpu.attention = true;
-    uint64_t used = RunListened(cpu, cycleBudget, count);
-    if (cpu.attention) Attend(cpu);
-    StoreNZ(cpu);
-    cpu.cycles += used;
-    cpu.instructions += count;
-    return used;
-  }
+// The run loop without a listener: program and data in the fast window go straight to
+// RAM. Returns when the budget is used or the CPU must stop.
+uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
   const OpcodeEntries& entries = OpcodeEntryTable();
   cpu.dataLimit = DataLimit(cpu);
   const uint32_t fetchLimit = cpu.dataLimit;
   const uint8_t* const ram = cpu.bus.ram;
-  uint64_t used = 0, count = 0;
-  LoadNZ(cpu);
-  cpu.attention = true;  // look at the state and the break line before the first instruction
+  uint64_t used = 0;
   while (used < cycleBudget) {
-    if (cpu.attention) {
-      if (Attend(cpu)) {
-        if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
-        break;
-      }
+    if (cpu.attention && Attend(cpu)) {
+      if (cpu.state == CpuRunState::Running) CpuEnterBackground(cpu);
+      break;
     }
     // The inner stretch compares against runLimit only: whatever needs a look zeroes it.
     cpu.runLimit = cycleBudget;
@@ -304,9 +292,22 @@ uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
       count++;
     }
   }
+  cpu.cycles += used;
+  return used;
+}
+
+}  // namespace
+
+uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
+  uint64_t used = 0, count = 0;
+  LoadNZ(cpu);
+  cpu.attention = true;  // look at the state and the break line before the first instruction
+  if (cpu.bus.busCycle) used = RunListened(cpu, cycleBudget, count);
+  // The listener may have left during the run; the rest of the budget runs without it.
+  if (used < cycleBudget && cpu.state == CpuRunState::Running && !cpu.bus.busCycle)
+    used += RunPlain(cpu, cycleBudget - used, count);
   if (cpu.attention) Attend(cpu);  // a fault of the last instruction is taken now
   StoreNZ(cpu);
-  cpu.cycles += used;
   cpu.instructions += count;
   return used;
 }

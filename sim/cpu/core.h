@@ -48,6 +48,9 @@ struct BusCycle {
   uint8_t size;      // 1 or 2 bytes
   bool write;
   bool program;      // a program (prefetch) fetch rather than a data access
+  // A program fetch made as the instruction two words below it starts: the CPU's pipeline
+  // signals that an instruction begins, as a trace of the prefetch stream needs them.
+  bool start = false;
 };
 using BusCycleFn = void (*)(void* ctx, const BusCycle& cycle);
 
@@ -59,7 +62,9 @@ struct CpuBus {
   bool (*readByte)(void* ctx, uint32_t address, uint8_t* value) = nullptr;
   bool (*writeByte)(void* ctx, uint32_t address, uint8_t value) = nullptr;
   void* ctx = nullptr;
-  // Optional listener; null costs nothing per instruction.
+  // Optional listener; null costs nothing per instruction. While it is set, Cpu16::cycles
+// is kept up to date instruction by instruction (the listener sees the count at the start
+// of the instruction that makes the cycle).
   BusCycleFn busCycle = nullptr;
   void* busCycleCtx = nullptr;
 };

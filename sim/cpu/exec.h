@@ -118,8 +118,8 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 
 // Tells the listener (which must be set) about one bus cycle.
 [[gnu::always_inline]] inline void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size,
-                                               bool write, bool program) {
-  c.bus.busCycle(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program});
+                                               bool write, bool program, bool start = false) {
+  c.bus.busCycle(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program, start});
 }
 // The watched path: plain RAM straight, the rest through the callbacks, and the listener
 // told about each access. Inline, since with a listener every data access comes here.

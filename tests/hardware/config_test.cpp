@@ -37,7 +37,7 @@ TEST_F(HardwareTest, StartupReadsTheHardwareKeys) {
   EXPECT_EQ(c.podMode, 1);
   EXPECT_EQ(c.podUser[1], 0xABCDu);
   EXPECT_TRUE(target::PresetsEnabled());
-  ASSERT_EQ(c.presets.size(), 1u);  // reading stops at the first key that is missing or bad
+  ASSERT_EQ(c.presets.size(), 1u);  // a bad preset is skipped; reading stops at the first missing key
   EXPECT_EQ(c.presets[0].address, 0xFFA21u);
   EXPECT_EQ(c.presets[0].comment, ";watchdog");
 }

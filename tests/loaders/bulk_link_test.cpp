@@ -34,6 +34,7 @@ struct Case {
   const char* abortAt;     // the abort box text at which the user presses Cancel ("" none)
   bool modules;            // the image covers the module block, which does not read back
   const char* failsAt;     // the address the write error names
+  uint8_t attempts;        // how often a BDM command failed on the link is sent
 };
 
 struct Outcome {
@@ -67,6 +68,7 @@ class BulkLinkTest : public LoaderTest {
     PortsOnly ports;
     ports.board = board;
     if (portsOnly) platform::MapPortDevice(0x200, sim::kBoardPortCount, &ports);
+    target::PortLink().commandAttempts = c.attempts;
     Boxes();
     board->frameLog.clear();
     board->frameCount = 0;
@@ -99,15 +101,20 @@ class BulkLinkTest : public LoaderTest {
 
 TEST_F(BulkLinkTest, LoadsGiveTheSameResultsAsOverThePorts) {
   const Case cases[] = {
-      {"odd start and end, across 256-byte checks", 0x10F7, 0x2A5, 0, false, "", false, ""},
-      {"4 KB boundary and the 8 KB poll", 0x0FF0, 0x2400, 0, false, "", false, ""},
-      {"user abort at a boundary", 0x1010, 0x1400, 0, false, "address 2000", false, ""},
-      {"frame lost in a word write", 0x2000, 0x300, 1203, true, "", false, "2252"},
+      {"odd start and end, across 256-byte checks", 0x10F7, 0x2A5, 0, false, "", false, "", 3},
+      {"4 KB boundary and the 8 KB poll", 0x0FF0, 0x2400, 0, false, "", false, "", 3},
+      {"user abort at a boundary", 0x1010, 0x1400, 0, false, "address 2000", false, "", 3},
+      // A single attempt per command shows each fault as a write error; with the retries
+      // the load goes through.
+      {"frame lost in a word write", 0x2000, 0x300, 1203, true, "", false, "2252", 1},
       // 0x2000 and 0x2100 are read back: 8 frames, then 128 words of 4 frames, then the
       // read-back's command and address.
-      {"frame lost in a read-back", 0x2000, 0x300, 521, true, "", false, "2100"},
-      {"slow frame", 0x2001, 0x120, 77, false, "", false, "201E"},
-      {"module block does not read back", 0xFEFF0, 0x120, 0, false, "", true, "FF000"},
+      {"frame lost in a read-back", 0x2000, 0x300, 521, true, "", false, "2100", 1},
+      {"slow frame", 0x2001, 0x120, 77, false, "", false, "201E", 1},
+      {"frame lost in a word write, retried", 0x2000, 0x300, 1203, true, "", false, "", 3},
+      {"frame lost in a read-back, retried", 0x2000, 0x300, 521, true, "", false, "", 3},
+      {"slow frame, retried", 0x2001, 0x120, 77, false, "", false, "", 3},
+      {"module block does not read back", 0xFEFF0, 0x120, 0, false, "", true, "FF000", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +134,7 @@ TEST_F(BulkLinkTest, LoadsGiveTheSameResultsAsOverThePorts) {
     ASSERT_FALSE(ports.boxes.empty());
     if (*c.abortAt) {
       EXPECT_EQ(ports.boxes.front(), "[Error] User aborted loading after address 200F");
-    } else if (c.modules || c.faultAfter) {
+    } else if (*c.failsAt) {
       EXPECT_EQ(ports.boxes.front(), std::string("[Error] Memory write error at ") + c.failsAt);
     } else {
       EXPECT_EQ(ports.result, 1);

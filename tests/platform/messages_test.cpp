@@ -196,11 +196,14 @@ TEST_F(LayerTest, AnUnscriptedQuestionInALoopGetsItsWayOut) {
   int asked = 0;
   while (MessageBox(0, "Emulator is NOT READY!", "Question", MB_YESNOCANCEL) == IDYES && asked < 1000) ++asked;
   EXPECT_EQ(asked, headless::kMaxRepeatedDefaults);
+  headless::NoteInput();  // each part as if the script's next command asked
   asked = 0;
   while (MessageBox(0, "Go on?", "Question", MB_YESNO) == IDYES && asked < 1000) ++asked;
   EXPECT_EQ(asked, headless::kMaxRepeatedDefaults);
-  // A different box in between starts the count again.
-  for (int i = 0; i < 3 * headless::kMaxRepeatedDefaults; ++i) {
+  headless::NoteInput();
+  // A different box in between starts the same-box count again (boxes taking turns are
+  // bounded as a whole: unscripted_boxes_test.cpp).
+  for (int i = 0; i < headless::kMaxUnscriptedRun; ++i) {
     EXPECT_EQ(MessageBox(0, i % 2 ? "a" : "b", "Question", MB_YESNO), IDYES);
   }
 }

@@ -64,6 +64,7 @@ inline void ResetAll() {
   shell::ResetPaths();
   shell::ResetColours();
   shell::ResetFileOpen();
+  shell::ResetSettingsReports();
   target::ResetHardwareConfig();
   // The breakpoint table and the views' blocks are movable memory that outlives the
   // windows the layer reset dropped.

@@ -251,7 +251,9 @@ TEST_F(ShellTest, BroadcastReachesTheRightWindows) {
     bool got651 = std::count(seen[w].begin(), seen[w].end(), 651) > 0;
     bool got652 = std::count(seen[w].begin(), seen[w].end(), 652) > 0;
     EXPECT_EQ(got651, w != active) << Title(w);
-    EXPECT_EQ(got652, Title(w) == "ShadowRam" || Title(w) == "Trace") << Title(w);
+    char cls[32] = {};
+    GetClassName(w, cls, sizeof cls);  // the trace window's title is its recording state
+    EXPECT_EQ(got652, Title(w) == "ShadowRam" || std::string(cls) == "Trace") << Title(w);
   }
   HWND data = 0;
   for (HWND w : Children())

@@ -348,4 +348,23 @@ TEST(CpuBus, ListenerCanRaiseTheBreakLine) {
   EXPECT_EQ(b.cycles[3].size, 2);
 }
 
+// A listener may take itself off the bus in the middle of a run (a trace board that has
+// finished recording): the run goes on without it for the rest of the budget.
+TEST(CpuBus, ListenerLeavingMidRunLetsTheRunContinue) {
+  Board b(0x100000, true);
+  b.Put(0x2000, {0x27, 0x33, 0x30, 0x00, 0xB0, 0xF6});  // INCW $3000; BRA back
+  sim::CpuSetPc(b.cpu, 0x2000);
+  b.cpu.bus.busCycle = [](void* ctx, const sim::BusCycle& c) {
+    auto* board = static_cast<Board*>(ctx);
+    board->cycles.push_back(c);
+    if (board->cycles.size() == 10) board->cpu.bus.busCycle = nullptr;
+  };
+  sim::CpuRun(b.cpu, 1000);
+  EXPECT_EQ(b.cycles.size(), 10u);
+  EXPECT_EQ(b.cpu.state, sim::CpuRunState::Running);
+  EXPECT_GE(b.cpu.cycles, 1000u);  // the budget, counted once
+  EXPECT_LT(b.cpu.cycles, 1020u);
+  EXPECT_GT(b.Word(0x3000), 50);  // the loop kept running after the listener left
+}
+
 }  // namespace

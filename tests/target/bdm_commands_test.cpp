@@ -107,6 +107,7 @@ TEST_F(BoardTest, ReadsWhoseLastFetchTimesOutAreNotReportedAsRead) {
       {"program word", 3, [] { uint16_t w; return target::BdmReadProgramWord(0x100, &w); }},
       {"long", 4, [] { uint32_t l; return target::BdmReadDataLong(0x100, &l); }},
   };
+  target::PortLink().commandAttempts = 1;  // the bare command, without its retries
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     board.faults.faultDelayFrames = c.passingFrames;
@@ -167,6 +168,7 @@ TEST_F(BoardTest, RegisterReadWithOneTimedOutFetch) {
   board.cpu.r.iz = 0xCAFE;
   board.cpu.r.d = 0x0D0D;
   // 0x1780, the mask and two fetches pass; the third fetch (IZ) times out but gets through.
+  target::PortLink().commandAttempts = 1;  // the bare command, without its retries
   board.faults.faultDelayFrames = 4;
   board.faults.slowFrames = 1;
   uint16_t words[target::kRegisterWords] = {};
@@ -181,6 +183,7 @@ TEST_F(BoardTest, RegisterCommandsRejectWrongFramingAnswers) {
   uint16_t words[target::kRegisterWords] = {};
   uint8_t valid[target::kRegisterWords];
   // A lost fetch shifts the answers: 0x178A is answered with D instead of the idle answer.
+  target::PortLink().commandAttempts = 1;  // the bare command, without its retries
   board.faults.faultDelayFrames = 3;
   board.faults.loseFrames = 1;
   EXPECT_EQ(target::BdmReadRegisters(words, valid), -1);
@@ -223,6 +226,7 @@ TEST_F(BoardTest, FaultsFailCommandsWithoutHanging) {
   board.faults.targetStuckBusy = false;
   EXPECT_EQ(board.ram[0x2000], 0x77);  // the write was abandoned with the link reset
 
+  target::PortLink().commandAttempts = 1;  // the bare command, without its retries
   board.faults.faultDelayFrames = 3;  // command, high, low pass; the data frame is lost
   board.faults.loseFrames = 1;
   EXPECT_EQ(target::BdmWriteDataWord(0x2000, 0x1234), -1);

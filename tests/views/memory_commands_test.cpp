@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "shell/frame.h"
 #include "symbols/functions.h"
 #include "symbols/modules.h"
+#include "tests/loaders/abort_user.h"
 #include "tests/views/views_fixture.h"
 #include "views/memory_commands.h"
 #include "views/memory_window.h"
@@ -58,9 +60,11 @@ class MemoryCommandsTest : public ViewsTest {
   }
   // Opens the dialog of `command` in window w; `fields` go in, OK is clicked, and Cancel
   // when the dialog is still open. Returns whether OK closed it.
-  bool Run(HWND w, unsigned command, std::vector<std::pair<int, std::string>> fields, bool byLength = false) {
+  bool Run(HWND w, unsigned command, std::vector<std::pair<int, std::string>> fields, bool byLength = false,
+           const std::function<void()>& beforeOk = nullptr) {
     bool closed = false;
     headless::QueueIdleAction([&] {
+      if (beforeOk) beforeOk();
       HWND d = ModalDialogAt(0);
       ASSERT_NE(d, 0u);
       for (const auto& [id, text] : fields) SetDlgItemText(d, id, text.c_str());
@@ -269,6 +273,33 @@ TEST_F(MemoryCommandsTest, MoveKeepsAnOverlappingCopyIntact) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(Run(w, 520, {{views::kRangeStart, "1000"}, {views::kRangeEnd, "10"}, {views::kPatternField, "+-"}}, true));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"[Error] Invalid destination address"}));
+}
+
+TEST_F(MemoryCommandsTest, FillAndMoveStopWhereTheUserBreaksIn) {
+  HWND w = OpenData();
+  // The user comes in once the dialog is up, so the first paint it waits for is the fill's.
+  std::unique_ptr<loadertest::AbortUser> user;
+  // The fill polls the box after each write that ends on a multiple of 0x4000.
+  EXPECT_FALSE(Run(w, 510, {{views::kRangeStart, "4000"}, {views::kRangeEnd, "FFFF"}, {views::kPatternField, "5A"}},
+                   false, [&] { user = std::make_unique<loadertest::AbortUser>("Address:     8000"); }));
+  EXPECT_TRUE(loadertest::AbortUser::Pressed());
+  user.reset();
+  EXPECT_EQ(board->ram[0x7FFF], 0x5A);
+  EXPECT_EQ(board->ram[0x8000], 0x00);
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "[Attention] Fill incomplete.\nBroken by user at 8000");
+  // The move polls every 4096 bytes, showing source and destination; moving up, it copies
+  // from the top down.
+  EXPECT_FALSE(Run(w, 520, {{views::kRangeStart, "4000"}, {views::kRangeEnd, "2000"}, {views::kPatternField, "8000"}},
+                   true, [&] { user = std::make_unique<loadertest::AbortUser>("5000 => 9000"); }));
+  EXPECT_TRUE(loadertest::AbortUser::Pressed());
+  user.reset();
+  EXPECT_EQ(board->ram[0x9000], 0x5A);
+  EXPECT_EQ(board->ram[0x8FFF], 0x00);  // not reached
+  boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "[Move Block] Aborted by user at source address 5000");
 }
 
 TEST_F(MemoryCommandsTest, FunctionAndModuleDialogsPositionTheProgramWindow) {

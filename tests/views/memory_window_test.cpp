@@ -17,9 +17,13 @@
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/layer.h"
+#include "platform/profile.h"
 #include "shell/child_windows.h"
 #include "shell/frame.h"
 #include "shell/polling.h"
+#include "shell/startup.h"
+#include "shell/view_helpers.h"
+#include "shell/window_layout.h"
 #include "shell/subsystem_hooks.h"
 #include "run/run_control.h"
 #include "tests/views/views_fixture.h"
@@ -356,6 +360,19 @@ TEST_F(MemoryWindowTest, SpacesDialogAndLayoutKeys) {
   EXPECT_EQ(St(w).head.top, 0x2010);
 }
 
+TEST_F(MemoryWindowTest, SavedLayoutKeysRestoreTheWindow) {
+  PutRam(0x2000, {0x80});
+  WritePrivateProfileString("WindowLayout", "Data", "0,0,415,200,Normal,addr=2000,space=Data memory,fmt=3",
+                            shell::Startup().settingsFile.c_str());
+  shell::RestoreWindowLayout(0);
+  Settle();
+  HWND w = shell::FindSiblingWindow(0, "Data");
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(St(w).head.top, 0x2000);
+  EXPECT_EQ(St(w).format, 3);
+  EXPECT_EQ(Row(w, 0).substr(0, 12), "  2000: -128");
+}
+
 TEST_F(MemoryWindowTest, ClickMovesTheCaretToAUnitAndCopyRendersTheRows) {
   PutRam(0x1000, {0x12, 0x34, 0x56, 0x78});
   HWND w = OpenData();
@@ -406,8 +423,9 @@ TEST_F(MemoryWindowTest, ShadowWindowShowsARunningCounter) {
   EXPECT_NE(seen[0], "  2000:  0000");
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_NE(seen[1], seen[2]);
-  // The data window cannot read while the target runs: its rows are placeholders.
-  SendMessage(data, WM_COMMAND, 657, 0);
+  // The data window, not the active one, cannot read while the target runs: told that the
+  // target started, it shows placeholders.
+  ASSERT_NE(shell::GetActiveChild(), data);
   EXPECT_EQ(Row(data, 0), "02000: ****");
   // After the break it shows the counter again, as does the shadow window.
   SendMessage(shell::Frame().frame, WM_COMMAND, 556, 0);

@@ -9,6 +9,8 @@
 
 #include "cpu16/disasm.h"
 #include "cpu16/hooks.h"
+#include "loaders/eee.h"
+#include "loaders/load_state.h"
 #include "platform/globalmem.h"
 #include "platform/headless.h"
 #include "platform/layer.h"
@@ -18,6 +20,9 @@
 #include "run/breakpoints.h"
 #include "shell/child_windows.h"
 #include "sim/board/board.h"
+#include "symbols/element_store.h"
+#include "symbols/lines.h"
+#include "symbols/records.h"
 #include "target/detect_hooks.h"
 #include "target/port_link.h"
 #include "target/register_model.h"
@@ -44,6 +49,7 @@ class ViewsTest : public shelltest::ShellTest {
     target::ResetRegisterModel();
     target::ResetTargetControl();
     target::ResetTargetHooks();
+    ResetSymbols();
     Start();
     // Reset vector: PC 0x0400, SP 0x7FFE.
     PutRam(0, {0x00, 0x00, 0x04, 0x00, 0x7F, 0xFE, 0x00, 0x00});
@@ -58,6 +64,8 @@ class ViewsTest : public shelltest::ShellTest {
     for (platform::HWND w : Children()) {
       if (platform::IsWindow(w)) platform::DestroyWindow(w);
     }
+    // The symbol database frees its blocks itself, before the heaps are emptied below.
+    ResetSymbols();
     shelltest::ShellTest::TearDown();
     views::ResetProgramHooks();
     views::ResetProgramWindows();
@@ -70,6 +78,15 @@ class ViewsTest : public shelltest::ShellTest {
     // the heap has given to someone else.
     run::ResetBreakpoints();
     platform::ResetGlobalMem();
+  }
+
+  // The symbol database and the loaders' state go with the heaps they live in.
+  static void ResetSymbols() {
+    loaders::ResetIeee695();
+    loaders::ResetLoaders();
+    symbols::ResetSymbolDatabase();
+    symbols::ResetElementStore();
+    symbols::ResetLineTables();
   }
 
   void PutRam(uint32_t address, std::initializer_list<uint8_t> bytes) {

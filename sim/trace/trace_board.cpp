@@ -1,0 +1,371 @@
+// The simulated trace board's ports, memories, counters and recording (see trace_board.h).
+// Port map: +0 index register (write) / status (read), +1..+3 memory address bits 7-0,
+// 15-8, 23-16, +4 sequential data port (the address moves on by one per access), +5
+// single data port, +6 control register. Memories wrap at their size, which is how the
+// host's sizing finds it. Left out: anything of the board's timing.
+#include "sim/trace/trace_board.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "sim/board/board.h"
+
+namespace sim {
+namespace {
+
+constexpr uint8_t kCtrlBreakOnTrigger = 0x01, kCtrlWindow = 0x02, kCtrlOpcodeMode = 0x08;
+constexpr uint8_t kCtrlLatchLoad = 0x10, kCtrlReset = 0x20, kCtrlBreakOnStop = 0x40;
+constexpr uint8_t kRunRecording = 0x80;
+constexpr uint32_t kPage = 8192;
+
+// Position of an index in the 13-byte frame (indexes 0-10, then 15, then 13); -1 for the
+// other indexes.
+int FramePlane(uint8_t index) {
+  if (index <= 10) return index;
+  if (index == 15) return 11;
+  if (index == 13) return 12;
+  return -1;
+}
+
+// The page map answers one byte per 8 KB page at address page << 13; low addresses reach
+// the same entries, so the host's sizing (which writes near address 0) sees 2048 bytes.
+uint32_t PageMapEntry(uint32_t address) { return (address | address >> 13) & 2047; }
+
+uint8_t ReadMemory(TraceBoard& b, uint8_t index, uint32_t address) {
+  int plane = FramePlane(index);
+  if (plane >= 0) return b.frames[(address & (b.config.frameDepth - 1)) * 13 + unsigned(plane)];
+  switch (index) {
+    case 11: return b.pageMap[PageMapEntry(address)];
+    case 12: return b.qualifier[address & (b.qualifier.size() - 1)];
+    case 14: return b.dataQual.empty() ? 0xFF : uint8_t(b.dataQual[address & 0xFFFF] | 0xF0);
+    case 16: return uint8_t(b.repeatCounter);
+    case 17: return uint8_t(b.repeatCounter >> 8);
+    case 18: return uint8_t(b.frameCounter);
+    case 19: return uint8_t(b.frameCounter >> 8);
+    case 20: return uint8_t(b.frameCounter >> 16);
+    case 21: return uint8_t(b.postCounter);
+    case 22: return uint8_t(b.postCounter >> 8);
+    case 23: return uint8_t(b.postCounter >> 16);
+    default: return 0xFF;
+  }
+}
+
+void SetByte(uint32_t& reg, unsigned shift, uint8_t v) {
+  reg = (reg & ~(0xFFu << shift)) | uint32_t(v) << shift;
+}
+
+void LoadPreset(TraceBoard& b, uint8_t preset) {
+  b.latch1 = (preset & 0xC0) != 0;
+  b.latch2 = (preset & 0x30) != 0;
+}
+
+void WriteMemory(TraceBoard& b, uint8_t index, uint32_t address, uint8_t v) {
+  int plane = FramePlane(index);
+  if (plane >= 0) {
+    b.frames[(address & (b.config.frameDepth - 1)) * 13 + unsigned(plane)] = v;
+    return;
+  }
+  switch (index) {
+    case 11: b.pageMap[PageMapEntry(address)] = v; break;
+    case 12:
+      // With the latch-load strobe raised, a write at address 0 loads the trigger latches
+      // instead of the memory.
+      if ((b.control & kCtrlLatchLoad) && (address & 0xFFFFFF) == 0)
+        LoadPreset(b, v);
+      else
+        b.qualifier[address & (b.qualifier.size() - 1)] = v;
+      break;
+    case 14:
+      if (!b.dataQual.empty()) b.dataQual[address & 0xFFFF] = v & 0x0F;
+      break;
+    case 16: b.repeatCounter = uint16_t((b.repeatCounter & 0xFF00) | v); break;
+    case 17: b.repeatCounter = uint16_t((b.repeatCounter & 0x00FF) | v << 8); break;
+    case 18: SetByte(b.frameCounter, 0, v); break;
+    case 19: SetByte(b.frameCounter, 8, v); break;
+    case 20: SetByte(b.frameCounter, 16, v); break;
+    case 21: SetByte(b.postCounter, 0, v); break;
+    case 22: SetByte(b.postCounter, 8, v); break;
+    case 23: SetByte(b.postCounter, 16, v); break;
+    default: break;
+  }
+}
+
+void Listen(void* ctx, const BusCycle& cycle);
+
+// The probe listens exactly while the board records.
+void UpdateProbe(TraceBoard& b) {
+  if (!b.cpu) return;
+  if (b.recording) {
+    b.cpu->bus.busCycle = Listen;
+    b.cpu->bus.busCycleCtx = &b;
+  } else if (b.cpu->bus.busCycleCtx == &b) {
+    b.cpu->bus.busCycle = nullptr;
+    b.cpu->bus.busCycleCtx = nullptr;
+  }
+}
+
+void ResetBoard(TraceBoard& b) {
+  b.repeatCounter = 0;
+  b.frameCounter = 0;
+  b.postCounter = 0;
+  b.latch1 = b.latch2 = b.triggered = b.finished = false;
+  b.wrapped = b.stampOverflow = b.windowOpen = false;
+  b.recording = false;
+  UpdateProbe(b);
+}
+
+void SetRunMode(TraceBoard& b, uint8_t mode) {
+  bool start = mode == kRunRecording && b.runMode != kRunRecording;
+  bool stop = mode != kRunRecording && b.runMode == kRunRecording;
+  b.runMode = mode;
+  if (start) {
+    b.frameCounter = b.memAddress & 0xFFFFFF;
+    b.triggered = b.finished = b.wrapped = b.stampOverflow = b.windowOpen = false;
+    b.startCycles = b.cpu ? b.cpu->cycles : 0;
+    b.recording = true;
+  } else if (stop) {
+    b.recording = false;
+  }
+  UpdateProbe(b);
+}
+
+uint8_t Status(const TraceBoard& b) {
+  uint8_t s = 0xFF;  // active bits are 0
+  if (b.triggered) s &= uint8_t(~0x01);
+  if (b.finished) s &= uint8_t(~0x02);
+  if (b.wrapped) s &= uint8_t(~0x04);
+  if (b.stampOverflow) s &= uint8_t(~0x08);
+  if (b.latch2) s &= uint8_t(~0x10);
+  if (b.latch1) s &= uint8_t(~0x20);
+  return s;
+}
+
+// The qualifier codes (bit n for code n) that admit a cycle: 0 none, 3 all; in data mode
+// 1 = data reads and 2 = data writes, in opcode mode 1 = data cycles and 2 = program
+// fetches. One table lookup per cycle instead of a test per code.
+uint8_t AdmittingCodes(const BusCycle& c, bool opcodeMode) {
+  if (opcodeMode) return c.program ? 0b1100 : 0b1010;
+  if (c.program) return 0b1000;
+  return c.write ? 0b1100 : 0b1010;
+}
+
+[[gnu::always_inline]] inline void StoreFrame(TraceBoard& b, uint32_t address, const BusCycle& c,
+                                              uint64_t stamp) {
+  uint8_t* f = b.frameData + (b.frameCounter & (b.config.frameDepth - 1)) * 13;
+  // Address bits 23-0 and timestamp bits 39-0 are the frame's first eight bytes, low byte
+  // first: one store where the host is little-endian.
+  const uint64_t head = (address & 0xFFFFFF) | stamp << 24;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(f, &head, 8);
+  } else {
+    for (unsigned i = 0; i < 8; i++) f[i] = uint8_t(head >> (8 * i));
+  }
+  f[8] = uint8_t(c.data);
+  f[9] = uint8_t(c.data >> 8);
+  // Size code in bits 7-6; bit 2 data cycle, bit 1 read (a fetch is a read too), bit 0 a
+  // fetch that starts nothing.
+  f[10] = uint8_t((c.size & 3) << 6 |
+                  (c.program ? (c.start ? 0x02 : 0x03) : (c.write ? 0x04 : 0x06)));
+  f[11] = b.signals[1];
+  f[12] = b.signals[0];
+  b.frameCounter = (b.frameCounter + 1) & 0xFFFFFF;
+  if ((b.frameCounter & (b.config.frameDepth - 1)) == 0) b.wrapped = true;
+}
+
+void Finish(TraceBoard& b) {
+  b.finished = true;
+  b.recording = false;
+  UpdateProbe(b);
+  if ((b.control & kCtrlBreakOnStop) && b.cpu) b.cpu->breakRequest = true;
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline void Record(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) {
+  if (!b.recording) return;
+  b.cyclesSeen++;
+  // The CPU16 drives address lines 23-20 like line 19.
+  uint32_t address = c.address & 0xFFFFF;
+  if (address & 0x80000) address |= 0xF00000;
+  uint64_t stamp = cpuCycles - b.startCycles;
+  if (stamp >> 39) b.stampOverflow = true;
+  const uint32_t qpage = b.pageMap[(address >> 13) & 2047];
+  const uint8_t q = b.qualifier[(qpage * kPage + (address & (kPage - 1))) & b.qualifierMask];
+  const uint8_t dq = b.dataQual.empty() ? 0x0F : b.dataQual[c.data];
+  const uint8_t codes = AdmittingCodes(c, b.control & kCtrlOpcodeMode);
+  auto hit = [&](unsigned event) {  // events 1-3
+    return ((codes >> ((q >> (8 - 2 * event)) & 3)) & (dq >> (4 - event)) & 1) != 0;
+  };
+  bool record = (codes >> (q & 3)) & dq & 1;
+  bool trigger = false;
+  if (!b.triggered) {
+    bool fires = false;
+    if (b.control & kCtrlWindow) {
+      if (hit(1)) b.windowOpen = true;
+      if (hit(2)) b.windowOpen = false;
+      fires = hit(3);
+    } else if (!b.latch1) {
+      b.latch1 = hit(1);
+    } else if (!b.latch2) {
+      b.latch2 = hit(2);
+    } else {
+      fires = hit(3);
+    }
+    if (fires) {
+      b.repeatCounter = uint16_t(b.repeatCounter - 1);
+      if (b.repeatCounter == 0) trigger = true;
+    }
+  }
+  if (b.control & kCtrlWindow) record = record && b.windowOpen;
+  if (trigger) {
+    // The trigger cycle is always stored: it is frame 0 of the recording.
+    b.triggered = true;
+    StoreFrame(b, address, c, stamp);
+    if ((b.control & kCtrlBreakOnTrigger) && b.cpu) b.cpu->breakRequest = true;
+    if (b.postCounter == 0) Finish(b);
+    return;
+  }
+  if (!record) return;
+  StoreFrame(b, address, c, stamp);
+  if (b.triggered && b.postCounter > 0 && --b.postCounter == 0) Finish(b);
+}
+
+// The probe's listener: the board is the context, the CPU's count the timestamp.
+void Listen(void* ctx, const BusCycle& cycle) {
+  auto* b = static_cast<TraceBoard*>(ctx);
+  Record(*b, cycle, b->cpu->cycles);
+}
+
+}  // namespace
+
+void TraceBoardCycle(TraceBoard& b, const BusCycle& c, uint64_t cpuCycles) { Record(b, c, cpuCycles); }
+
+uint8_t TraceBoard::Read(uint16_t offset) {
+  if (beforeAccess) beforeAccess(beforeAccessCtx);
+  UpdateProbe(*this);  // a chip power-on re-initialises the CPU's bus
+  switch (offset) {
+    case 0: return Status(*this);
+    case 1: return uint8_t(memAddress);
+    case 2: return uint8_t(memAddress >> 8);
+    case 3: return uint8_t(memAddress >> 16);
+    case 4: {
+      uint8_t v = ReadMemory(*this, indexReg, memAddress);
+      memAddress = (memAddress + 1) & 0xFFFFFF;
+      return v;
+    }
+    case 5: return ReadMemory(*this, indexReg, memAddress);
+    case 6: return control;
+    default: return 0xFF;
+  }
+}
+
+void TraceBoard::Write(uint16_t offset, uint8_t value) {
+  if (beforeAccess) beforeAccess(beforeAccessCtx);
+  UpdateProbe(*this);
+  switch (offset) {
+    case 0:
+      indexReg = value & 0x1F;
+      SetRunMode(*this, value & 0xC0);
+      break;
+    case 1: SetByte(memAddress, 0, value); break;
+    case 2: SetByte(memAddress, 8, value); break;
+    case 3: SetByte(memAddress, 16, value); break;
+    case 4:
+      WriteMemory(*this, indexReg, memAddress, value);
+      memAddress = (memAddress + 1) & 0xFFFFFF;
+      break;
+    case 5: WriteMemory(*this, indexReg, memAddress, value); break;
+    case 6:
+      // The control register is written through index 24 only.
+      if (indexReg != 24) break;
+      if ((value & kCtrlReset) && !(control & kCtrlReset)) ResetBoard(*this);
+      control = value;
+      break;
+    default: break;
+  }
+}
+
+void TraceBoardPowerOn(TraceBoard& b, const TraceBoardConfig& config) {
+  Cpu16* cpu = b.cpu;
+  if (cpu && cpu->bus.busCycleCtx == &b) {
+    cpu->bus.busCycle = nullptr;
+    cpu->bus.busCycleCtx = nullptr;
+  }
+  b.config = config;
+  b.indexReg = 0;
+  b.runMode = 0;
+  b.memAddress = 0;
+  b.control = 0;
+  b.frames.assign(size_t(config.frameDepth) * 13 + 3, 0);  // + 3: the last frame's 8-byte head store
+  b.frameData = b.frames.data();
+  for (uint8_t& e : b.pageMap) e = 0;
+  b.qualifier.assign(size_t(config.mappingPages) * kPage, 0);
+  b.qualifierMask = uint32_t(b.qualifier.size() - 1);
+  b.dataQual.assign(config.dataOption ? 65536 : 0, 0);
+  b.signals[0] = b.signals[1] = 0;
+  b.cyclesSeen = 0;
+  b.startCycles = 0;
+  b.cpu = cpu;
+  ResetBoard(b);
+}
+
+void ConnectTraceProbe(TraceBoard& b, Cpu16* cpu) {
+  if (b.cpu && b.cpu != cpu && b.cpu->bus.busCycleCtx == &b) {
+    b.cpu->bus.busCycle = nullptr;
+    b.cpu->bus.busCycleCtx = nullptr;
+  }
+  b.cpu = cpu;
+  UpdateProbe(b);
+}
+
+namespace {
+
+struct SimulatedTraceInstance {
+  std::unique_ptr<TraceBoard> board;
+  bool attached = false;
+  uint16_t base = 0;
+};
+SimulatedTraceInstance g_trace;
+
+}  // namespace
+
+TraceBoard& SimulatedTraceBoard() {
+  if (!g_trace.board) {
+    g_trace.board = std::make_unique<TraceBoard>();
+    TraceBoardPowerOn(*g_trace.board);
+    EmulatorBoard& emulator = SimulatedBoard();
+    ConnectTraceProbe(*g_trace.board, &emulator.cpu);
+    g_trace.board->beforeAccess = [](void* ctx) { BoardCatchUp(*static_cast<EmulatorBoard*>(ctx)); };
+    g_trace.board->beforeAccessCtx = &emulator;
+  }
+  return *g_trace.board;
+}
+
+TraceBoard* AttachSimulatedTraceBoard(uint16_t base) {
+  TraceBoard& board = SimulatedTraceBoard();
+  if (!g_trace.attached || g_trace.base != base) {
+    if (g_trace.attached) platform::UnmapPortDevice(&board);
+    platform::MapPortDevice(base, kTracePortCount, &board);
+    g_trace.attached = true;
+    g_trace.base = base;
+  }
+  return &board;
+}
+
+void DetachSimulatedTraceBoard() {
+  if (g_trace.board) platform::UnmapPortDevice(g_trace.board.get());
+  g_trace.attached = false;
+}
+
+bool SimulatedTraceBoardAttached() { return g_trace.attached; }
+
+void ResetSimulatedTraceBoard() {
+  DetachSimulatedTraceBoard();
+  if (g_trace.board) ConnectTraceProbe(*g_trace.board, nullptr);
+  g_trace = SimulatedTraceInstance{};
+}
+
+}  // namespace sim
