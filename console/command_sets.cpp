@@ -22,6 +22,7 @@ void RegisterCommandSets() {
   RegisterPortCommands();
   RegisterCheckCommands();
   RegisterTraceCommands();
+  RegisterDdeCommands();
 }
 
 }  // namespace console

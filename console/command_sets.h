@@ -24,5 +24,6 @@ void RegisterRegisterCommands();
 void RegisterPortCommands();
 void RegisterCheckCommands();
 void RegisterTraceCommands();
+void RegisterDdeCommands();
 
 }  // namespace console

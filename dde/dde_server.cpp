@@ -91,7 +91,9 @@ void SendValue(Link& l, uint32_t value) {
     l.lastValue = value;
     l.failedPosts = 0;
     ++l.dataSent;
-    if (l.ackReq) {
+    // A deferred update carries no data block and so no acknowledgement request: the client
+    // deletes its atom at once, and waiting for an answer would hold the link for 10 s.
+    if (l.ackReq && data) {
       l.pending = true;
       l.pendingMs = kAckTimeoutMs;
       l.pendingAtom = atom;
@@ -284,7 +286,9 @@ void OnAck(HWND server, LPARAM lParam) {
     l.pendingMs = 0;
     if (l.pendingAtom) GlobalDeleteAtom(l.pendingAtom);
     l.pendingAtom = 0;
-    if (!(status & kAckPositive) && l.pendingData) GlobalFree(l.pendingData);
+    // The client never frees data it was asked to acknowledge (see the transport), so the
+    // block goes here whatever the answer.
+    if (l.pendingData) GlobalFree(l.pendingData);
     l.pendingData = 0;
     break;
   }

@@ -122,7 +122,10 @@ LRESULT ProxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           text.assign(reinterpret_cast<const char*>(d + 4), strnlen(reinterpret_cast<const char*>(d + 4), n > 4 ? n - 4 : 0));
           GlobalUnlock(low);
         }
-        if (flags & 0x2000) GlobalFree(low);
+        // Data that asks for an acknowledgement stays with the server, which frees it when
+        // the acknowledgement comes or its time runs out; freeing it here too would free a
+        // handle twice (and, handles being reused, perhaps another block).
+        if ((flags & 0x2000) && !(flags & 0x8000)) GlobalFree(low);
       }
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       Send(*p, "DATA " + Hex4(flags) + " " + AtomName(high) + " " + text);

@@ -23,7 +23,10 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+// The socket the program listens at: the one KORB16_DDE_SOCKET names (as for the program
+// itself), else the interactive instance's.
 std::string DefaultPath() {
+  if (const char* env = std::getenv("KORB16_DDE_SOCKET"); env && *env) return env;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   struct stat st;
   if (xdg && *xdg && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(xdg) + "/korb16-dde.sock";

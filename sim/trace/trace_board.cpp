@@ -193,8 +193,8 @@ namespace {
   uint64_t stamp = cpuCycles - b.startCycles;
   if (stamp >> 39) b.stampOverflow = true;
   const uint32_t qpage = b.pageMap[(address >> 13) & 2047];
-  const uint8_t q = b.qualifier[(qpage * kPage + (address & (kPage - 1))) & b.qualifierMask];
-  const uint8_t dq = b.dataQual.empty() ? 0x0F : b.dataQual[c.data];
+  const uint8_t q = b.qualifierData[(qpage * kPage + (address & (kPage - 1))) & b.qualifierMask];
+  const uint8_t dq = b.dataQualData[c.data];
   const uint8_t codes = AdmittingCodes(c, b.control & kCtrlOpcodeMode);
   auto hit = [&](unsigned event) {  // events 1-3
     return ((codes >> ((q >> (8 - 2 * event)) & 3)) & (dq >> (4 - event)) & 1) != 0;
@@ -304,7 +304,11 @@ void TraceBoardPowerOn(TraceBoard& b, const TraceBoardConfig& config) {
   for (uint8_t& e : b.pageMap) e = 0;
   b.qualifier.assign(size_t(config.mappingPages) * kPage, 0);
   b.qualifierMask = uint32_t(b.qualifier.size() - 1);
+  b.qualifierData = b.qualifier.data();
   b.dataQual.assign(config.dataOption ? 65536 : 0, 0);
+  // Without the option every data value passes every event.
+  static const std::vector<uint8_t> kAllPass(65536, 0x0F);
+  b.dataQualData = config.dataOption ? b.dataQual.data() : kAllPass.data();
   b.signals[0] = b.signals[1] = 0;
   b.cyclesSeen = 0;
   b.startCycles = 0;

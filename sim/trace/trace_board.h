@@ -43,6 +43,8 @@ struct TraceBoard : platform::PortDevice {
   uint8_t pageMap[2048] = {};
   std::vector<uint8_t> qualifier;
   uint32_t qualifierMask = 0;     // qualifier.size() - 1
+  const uint8_t* qualifierData = nullptr;  // qualifier.data()
+  const uint8_t* dataQualData = nullptr;   // dataQual.data(), or all-pass without the option
   std::vector<uint8_t> dataQual;  // 4 bits per 16-bit data value
   // Counters.
   uint16_t repeatCounter = 0;  // 0 counts as 65536

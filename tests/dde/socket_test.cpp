@@ -20,6 +20,7 @@
 #include "platform/dde_transport.h"
 #include "target/target_memory.h"
 #include "tests/hardware/hardware_fixture.h"
+#include "tests/support/console_call.h"
 
 namespace ddetest {
 namespace {
@@ -248,6 +249,70 @@ TEST_F(SocketTest, AcknowledgementsFromThePeer) {
   Tick();
   EXPECT_EQ(c.Lines(), (Lines{"DATA A000 1000 4672"}));
   EXPECT_EQ(dde::Dde().links[0].acksReceived, 1);
+}
+
+// Acknowledged data belongs to the server until the answer or the time-out: neither a
+// negative acknowledgement, nor the time-out, nor the end of the conversation may free a block
+// twice (a freed handle is reused at once, here by the sentinel).
+TEST_F(SocketTest, AcknowledgedDataIsFreedOnceWhateverTheAnswer) {
+  for (const char* end : {"nack", "timeout", "terminate"}) {
+    SocketClient c(path_);
+    Open(c);
+    Exchange(c, "ADVISE 1000 ACKREQ");
+    board->ram[0x1001] = static_cast<uint8_t>(board->ram[0x1001] + 1);
+    Tick();
+    ASSERT_EQ(c.Lines().size(), 1u) << end;
+    const platform::HGLOBAL sentinel = platform::GlobalAlloc(platform::GMEM_MOVEABLE, 16);
+    ASSERT_NE(sentinel, 0);
+    if (std::string(end) == "nack") {
+      c.Send("ACK 0000 1000");
+      Poll();
+    } else if (std::string(end) == "timeout") {
+      for (int i = 0; i * dde::Dde().intervalMs <= dde::kAckTimeoutMs; ++i) Tick();
+    }
+    Exchange(c, "TERMINATE");
+    Poll();
+    EXPECT_GT(platform::GlobalSize(sentinel), 0u) << end;
+    platform::GlobalFree(sentinel);
+    c.Close();
+    Poll();
+  }
+  EXPECT_EQ(platform::GlobalMem().global.totalBytes, 0u);
+}
+
+TEST_F(SocketTest, ADeferredLinkWithAckRequestDoesNotWaitForAnAck) {
+  SocketClient c(path_);
+  Open(c);
+  Exchange(c, "ADVISE 1000 ACKREQ DEFER");
+  Tick();
+  ASSERT_EQ(c.Lines().size(), 1u);
+  board->ram[0x1001] = 0x99;
+  Tick();
+  EXPECT_EQ(c.Lines().size(), 1u);  // the change is announced at once
+  EXPECT_EQ(dde::Dde().links[0].dataSent, 2);
+  for (int i = 0; i * dde::Dde().intervalMs <= dde::kAckTimeoutMs; ++i) Tick();
+  char name[32];
+  EXPECT_GT(platform::GlobalGetAtomName(dde::Dde().links[0].item, name, sizeof name), 0u);  // still the link's
+  EXPECT_STREQ(name, "1000");
+}
+
+TEST_F(SocketTest, TheDdeCommandListsTheLinksAndServeKeepsServing) {
+  SocketClient c(path_);
+  Open(c);
+  Exchange(c, "ADVISE 1000,L ACKREQ");
+  std::string out;
+  ASSERT_TRUE(consolecall::Console("dde", {}, &out));
+  EXPECT_NE(out.find("socket: " + path_ + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 conversations,  1 Active Links, interval 250 ms\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  shadow          1000,L  sent     0 acks     0 requests     0 failed 0 last "),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(" ack\n"), std::string::npos) << out;
+  // "serve" runs the message loop: the sampling timer sends the first value.
+  ASSERT_TRUE(consolecall::Console("dde", {"serve", "600"}, &out));
+  Poll();
+  EXPECT_EQ(c.Lines(), (Lines{"DATA A000 1000,L 305419896"}));
+  EXPECT_FALSE(consolecall::Console("dde", {"serve", "x"}, &out));
+  EXPECT_FALSE(consolecall::Console("dde", {"status"}, &out));
 }
 
 }  // namespace

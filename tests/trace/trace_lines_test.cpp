@@ -12,7 +12,7 @@
 
 namespace {
 
-// A trace image as the design lays it out: a 28-byte header (little-endian; the bus and
+// A trace image in its file layout: a 28-byte header (little-endian; the bus and
 // data-option flags 16 bits), then 13 bytes per frame (indexes 0-10, 15, 13).
 struct ImageWriter {
   struct Frame {
