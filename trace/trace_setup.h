@@ -83,6 +83,9 @@ void RenameListKinds(bool dataMode);
 // The "TraceSetup" dialog (IDOK or IDCANCEL), its procedure, and the frame commands of the
 // trace (595 the dialog, 672 toggle), installed at start-up.
 int openTraceSetup(platform::HWND parent);
+// The layout openTraceSetup uses: "TraceSetup" when its window fits a screen of this height
+// (pixels) at this cell height, else the lower "Trace_Setup" with the same controls.
+const char* TraceSetupTemplateFor(int screenHeight, int cellHeight);
 platform::BOOL TRACESETUPDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam);
 void InstallTraceCommands();
