@@ -1,7 +1,8 @@
 // The trace window on the headless back end with the simulated emulator and trace boards:
 // F10 starts recording, Go runs a program, the stop shows the corrected lines; raw mode and
 // the timestamp column through the window's commands; the caption; the setup dialog's OK
-// refusing a repeat count of 0 and saving 65536 as typed; the lower setup layout.
+// refusing a repeat count of 0 and saving 65536 as typed; the lower setup layout; the
+// upper address lines in the settings.
 #include <cstdio>
 #include <functional>
 
@@ -139,6 +140,37 @@ TEST_F(TraceWindowTest, LowerSetupLayoutHasTheSameControls) {
   EXPECT_EQ(platform::DialogBoxParam(0, "Trace_Setup", Frame(), trace::TRACESETUPDLGPROC, 0), 1);
   EXPECT_TRUE(trace::TraceSetup().windowMode);
   EXPECT_EQ(shell::ReadIniSettingText("Trace", "Window Mode", ""), "Yes");
+}
+
+// The upper-address-line qualifier is saved beside its address list and read back; files
+// without the key, or with text the board cannot take, read as no line cared for.
+TEST_F(TraceWindowTest, UpperAddressLinesRoundTripThroughTheSettings) {
+  trace::TraceSetup().events[1].addressLines = {trace::FormatListLine(2, "1000", "1FFF", true, false, 0x1000, 0x1FFF)};
+  trace::TraceSetup().events[1].upperCare = 0x50;   // A22 and A20
+  trace::TraceSetup().events[1].upperValue = 0x40;  // A22 = 1, A20 = 0
+  trace::saveTraceEventList(2);
+  EXPECT_EQ(shell::ReadIniSettingText("TraceEvent#2", "Upper lines", ""), "*1*0*");
+  trace::ResetTraceSetup();
+  shell::LoadTraceSettings();
+  EXPECT_EQ(trace::TraceSetup().events[1].upperCare, 0x50);
+  EXPECT_EQ(trace::TraceSetup().events[1].upperValue, 0x40);
+  ASSERT_EQ(trace::TraceSetup().events[1].addressLines.size(), 1u);
+  EXPECT_EQ(trace::KindOfLine(trace::TraceSetup().events[1].addressLines[0]), 2);
+
+  struct Case {
+    const char* stored;  // nullptr: no key, as in older files
+    uint8_t care, value;
+  };
+  const Case cases[] = {{nullptr, 0, 0}, {"*****", 0, 0}, {"0***1", 0x88, 0x08},
+                        {"111**", 0, 0}, {"1x***", 0, 0}, {"1***", 0, 0}};
+  for (const Case& c : cases) {
+    shell::WriteIniSetting("TraceEvent#2", "Upper lines", c.stored);
+    trace::ResetTraceSetup();
+    shell::LoadTraceSettings();
+    EXPECT_EQ(trace::TraceSetup().events[1].upperCare, c.care) << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(trace::TraceSetup().events[1].upperValue, c.value) << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(trace::TraceSetup().events[1].addressLines.size(), 1u);
+  }
 }
 
 TEST_F(TraceWindowTest, SearchGoToFrameAndSaveAsText) {
