@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "loaders/srecords.h"
+#include "bench/srecord_image.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr uint32_t kImageBytes = 512 * 1024;
+using benchimage::kImageBytes;
 
 std::string Program() { return std::string(KORB16_BINARY_DIR) + "/korb16"; }
 
@@ -40,19 +40,8 @@ std::string WorkDir() {
 // The 512 KB image as S2 records of 16 bytes from 0x10000, written once.
 const std::string& ImageFile() {
   static const std::string path = [] {
-    std::string out;
-    uint8_t bytes[16];
-    uint32_t x = 1;
-    for (uint32_t a = 0; a < kImageBytes; a += 16) {
-      for (uint8_t& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-      }
-      out += loaders::FormatS2Record(0x10000 + a, bytes, 16);
-    }
-    out += loaders::FormatS8Record(0x10000);
     std::string file = WorkDir() + "/IMAGE.S19";
-    std::ofstream(file, std::ios::binary) << out;
+    std::ofstream(file, std::ios::binary) << benchimage::SRecordImage();
     return file;
   }();
   return path;

@@ -7,28 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/srecord_image.h"
 #include "fuzz/reader_harness.h"
 #include "loaders/srecords.h"
 
 namespace {
 
-constexpr uint32_t kImageBytes = 512 * 1024;
+using benchimage::kImageBytes;
 
 const std::string& Image() {
-  static const std::string image = [] {
-    std::string out;
-    uint8_t bytes[16];
-    uint32_t x = 1;
-    for (uint32_t a = 0; a < kImageBytes; a += 16) {
-      for (uint8_t& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-      }
-      out += loaders::FormatS2Record(0x10000 + a, bytes, 16);
-    }
-    out += loaders::FormatS8Record(0x10000);
-    return out;
-  }();
+  static const std::string image = benchimage::SRecordImage();
   return image;
 }
 

@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "console/command_sets.h"
+#include "console/dialog_driver.h"
 #include "console/registry.h"
 #include "console/runner.h"
 #include "expr/dialogs.h"
 #include "expr/expr.h"
-#include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell/frame.h"
@@ -43,64 +42,6 @@ std::string Joined(const std::vector<std::string>& args) {
   return text;
 }
 
-// A modal dialog keeps the program in its own loop until it ends, so the work inside it is
-// done by a message posted before the dialog opens: the dialog's loop takes posted messages
-// before it waits for input, so the script's next command cannot slip into the dialog first,
-// and this holds under any back end.
-constexpr platform::UINT kMsgDriveDialog = platform::WM_USER + 0x2E1;
-constexpr const char* kDriverClass = "Korb16DialogDriver";
-
-struct DialogRun {
-  const char* caption = "";                 // the dialog expected on top
-  int depth = 0;                            // modal dialogs open before it
-  std::function<void(HWND dialog)> work;    // runs inside the dialog's loop
-  bool done = false;
-};
-
-struct DriverState {
-  DialogRun* run = nullptr;  // the run in progress; only while its command runs
-};
-
-DriverState& Driver() {
-  static DriverState s;
-  return s;
-}
-
-std::string WindowText(HWND hwnd) {
-  int n = static_cast<int>(platform::SendMessage(hwnd, platform::WM_GETTEXTLENGTH, 0, 0));
-  std::vector<char> buffer(static_cast<size_t>(n > 0 ? n : 0) + 1, 0);
-  platform::GetWindowText(hwnd, buffer.data(), static_cast<int>(buffer.size()));
-  return buffer.data();
-}
-
-platform::LRESULT DriverProc(HWND hwnd, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (message != kMsgDriveDialog) return platform::DefWindowProc(hwnd, message, wParam, lParam);
-  DialogRun* run = Driver().run;
-  if (!run || run->done || platform::ModalDialogDepth() <= run->depth) return 0;
-  HWND dialog = platform::ModalDialogAt(platform::ModalDialogDepth() - 1);
-  if (WindowText(dialog) != run->caption) return 0;
-  run->done = true;
-  run->work(dialog);
-  return 0;
-}
-
-HWND CreateDriverWindow() {
-  platform::WNDCLASS wc;
-  if (!platform::GetClassInfo(shell::Frame().instance, kDriverClass, &wc)) {
-    wc = platform::WNDCLASS{};
-    wc.lpfnWndProc = DriverProc;
-    wc.hInstance = shell::Frame().instance;
-    wc.lpszClassName = kDriverClass;
-    if (!platform::RegisterClass(&wc)) return 0;
-  }
-  return platform::CreateWindow(kDriverClass, "", platform::WS_POPUP, 0, 0, 0, 0, 0, 0, shell::Frame().instance,
-                                nullptr);
-}
-
-void Click(HWND dialog, int id) {
-  if (HWND button = platform::GetDlgItem(dialog, id)) platform::SendMessage(button, platform::BM_CLICK, 0, 0);
-}
-
 // Opens the dialog through frame command `command`, types text into its input field,
 // clicks OK, lets `read` take what the dialog shows, and clicks Cancel. The boxes shown
 // meanwhile land in boxes (headless back end only). False when the dialog did not open.
@@ -108,38 +49,15 @@ bool WorkDialog(unsigned command, const char* caption, const std::string& text,
                 const std::function<void(HWND dialog)>& read, std::vector<std::string>& boxes) {
   HWND frame = shell::Frame().frame;
   if (!frame || !platform::IsWindow(frame)) return false;
-  HWND driver = CreateDriverWindow();
-  if (!driver) return false;
-  DialogRun run;
-  run.caption = caption;
-  run.depth = platform::ModalDialogDepth();
-  auto& log = platform::headless::Headless().log;
-  size_t logStart = log.size();
-  run.work = [&](HWND dialog) {
-    platform::SetDlgItemText(dialog, expr::kExprCombo, text.c_str());
-    Click(dialog, platform::IDOK);
-    read(dialog);
-    Click(dialog, platform::IDCANCEL);
-  };
-  DialogRun* outer = Driver().run;
-  Driver().run = &run;
-  platform::PostMessage(driver, kMsgDriveDialog, 0, 0);
-  platform::SendMessage(frame, platform::WM_COMMAND, command, 0);
-  Driver().run = outer;
-  platform::MSG stale;
-  while (platform::PeekMessage(&stale, driver, kMsgDriveDialog, kMsgDriveDialog, platform::PM_REMOVE)) {
-  }
-  platform::DestroyWindow(driver);
-  if (platform::HeadlessBackendActive()) {
-    for (size_t i = logStart; i < log.size(); ++i)
-      if (log[i].kind == "msgbox") boxes.push_back(log[i].line);
-  }
-  return run.done;
-}
-
-void PrintBoxes(CommandContext& ctx, const std::vector<std::string>& boxes) {
-  if (platform::headless::Headless().echo == &ctx.out) return;  // already printed
-  for (const std::string& line : boxes) ctx.out << line << '\n';
+  return DriveModalDialog(
+      caption, [&] { platform::SendMessage(frame, platform::WM_COMMAND, command, 0); },
+      [&](HWND dialog) {
+        platform::SetDlgItemText(dialog, expr::kExprCombo, text.c_str());
+        ClickDialogButton(dialog, platform::IDOK);
+        read(dialog);
+        ClickDialogButton(dialog, platform::IDCANCEL);
+      },
+      boxes);
 }
 
 bool CmdEval(CommandContext& ctx, const std::vector<std::string>& args) {
@@ -150,7 +68,7 @@ bool CmdEval(CommandContext& ctx, const std::vector<std::string>& args) {
   std::string value;
   std::vector<std::string> boxes;
   auto read = [&](HWND dialog) {
-    value = WindowText(platform::GetDlgItem(dialog, expr::kExprValue));
+    value = WindowTextOf(platform::GetDlgItem(dialog, expr::kExprValue));
   };
   if (!WorkDialog(543, "Evaluate", Joined(args), read, boxes)) {
     ctx.err << "eval: the Evaluate dialog cannot be opened now\n";
@@ -159,7 +77,7 @@ bool CmdEval(CommandContext& ctx, const std::vector<std::string>& args) {
   // A failed evaluation leaves this in the value field and says why in its error box.
   bool ok = value != "not available";
   if (ok) ctx.out << value << '\n';
-  PrintBoxes(ctx, boxes);
+  PrintDialogBoxes(ctx, boxes);
   return ok && boxes.empty();
 }
 
@@ -187,7 +105,7 @@ bool CmdInspect(CommandContext& ctx, const std::vector<std::string>& args) {
     return false;
   }
   for (const std::string& line : lines) ctx.out << line << '\n';
-  PrintBoxes(ctx, boxes);
+  PrintDialogBoxes(ctx, boxes);
   // The list opens empty and a failed evaluation leaves it so.
   return !lines.empty() && boxes.empty();
 }

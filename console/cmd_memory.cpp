@@ -14,10 +14,10 @@
 
 #include "console/arguments.h"
 #include "console/command_sets.h"
+#include "console/dialog_driver.h"
 #include "console/registry.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/headless.h"
 #include "platform/layer.h"
 #include "platform/messages.h"
 #include "platform/win.h"
@@ -100,30 +100,6 @@ bool CmdDump(CommandContext& ctx, const std::vector<std::string>& args) {
   return true;
 }
 
-// Drives one modal dialog opened by a command to a window: `work` runs inside the dialog's
-// loop (posted before it opens, so nothing else slips in first).
-constexpr platform::UINT kMsgDrive = platform::WM_USER + 0x2E2;
-constexpr const char* kDriverClass = "Korb16MemoryDialogDriver";
-
-struct DriveRun {
-  int depth = 0;
-  std::function<void(HWND)> work;
-  bool done = false;
-};
-DriveRun* g_run = nullptr;
-
-platform::LRESULT DriverProc(HWND hwnd, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (message != kMsgDrive) return platform::DefWindowProc(hwnd, message, wParam, lParam);
-  if (!g_run || g_run->done || platform::ModalDialogDepth() <= g_run->depth) return 0;
-  g_run->done = true;
-  g_run->work(platform::ModalDialogAt(platform::ModalDialogDepth() - 1));
-  return 0;
-}
-
-void Click(HWND dialog, int id) {
-  if (HWND button = platform::GetDlgItem(dialog, id)) platform::SendMessage(button, platform::BM_CLICK, 0, 0);
-}
-
 // Opens the dialog of `command` in the Data window, fills the fields, clicks OK and then
 // Cancel when the dialog is still open. Returns false when it did not open; *closed tells
 // whether OK closed it; boxes receives the boxes shown.
@@ -131,51 +107,25 @@ bool DriveDialog(unsigned command, const std::vector<std::pair<int, std::string>
                  std::vector<std::string>& boxes) {
   HWND window = DataWindow();
   if (!window || !target::TargetInBdm()) return false;
-  platform::WNDCLASS wc;
-  if (!platform::GetClassInfo(shell::Frame().instance, kDriverClass, &wc)) {
-    wc = platform::WNDCLASS{};
-    wc.lpfnWndProc = DriverProc;
-    wc.hInstance = shell::Frame().instance;
-    wc.lpszClassName = kDriverClass;
-    if (!platform::RegisterClass(&wc)) return false;
-  }
-  HWND driver = platform::CreateWindow(kDriverClass, "", platform::WS_POPUP, 0, 0, 0, 0, 0, 0, shell::Frame().instance, nullptr);
-  if (!driver) return false;
-  DriveRun run;
-  run.depth = platform::ModalDialogDepth();
   *closed = false;
-  run.work = [&](HWND dialog) {
-    for (const auto& [id, text] : fields) platform::SetDlgItemText(dialog, id, text.c_str());
-    platform::CheckRadioButton(dialog, views::kRangeEndRadio, views::kRangeLengthRadio,
-                               byLength ? views::kRangeLengthRadio : views::kRangeEndRadio);
-    Click(dialog, platform::IDOK);
-    *closed = views::MemoryCommands().dialogEnded && views::MemoryCommands().dialogOk;
-    if (!views::MemoryCommands().dialogEnded) Click(dialog, platform::IDCANCEL);
-  };
-  auto& log = platform::headless::Headless().log;
-  size_t logStart = log.size();
-  DriveRun* outer = g_run;
-  g_run = &run;
-  platform::PostMessage(driver, kMsgDrive, 0, 0);
-  platform::SendMessage(window, platform::WM_COMMAND, command, 0);
-  g_run = outer;
-  platform::MSG stale;
-  while (platform::PeekMessage(&stale, driver, kMsgDrive, kMsgDrive, platform::PM_REMOVE)) {
-  }
-  platform::DestroyWindow(driver);
-  if (platform::HeadlessBackendActive()) {
-    for (size_t i = logStart; i < log.size(); ++i)
-      if (log[i].kind == "msgbox") boxes.push_back(log[i].line);
-  }
-  return run.done;
+  return DriveModalDialog(
+      nullptr, [&] { platform::SendMessage(window, platform::WM_COMMAND, command, 0); },
+      [&](HWND dialog) {
+        for (const auto& [id, text] : fields) platform::SetDlgItemText(dialog, id, text.c_str());
+        platform::CheckRadioButton(dialog, views::kRangeEndRadio, views::kRangeLengthRadio,
+                                   byLength ? views::kRangeLengthRadio : views::kRangeEndRadio);
+        ClickDialogButton(dialog, platform::IDOK);
+        *closed = views::MemoryCommands().dialogEnded && views::MemoryCommands().dialogOk;
+        if (!views::MemoryCommands().dialogEnded) ClickDialogButton(dialog, platform::IDCANCEL);
+      },
+      boxes);
 }
 
 // The boxes shown, unless the run's echo printed them already; a dialog that stayed open
 // without a box says so.
 void PrintBoxes(CommandContext& ctx, const std::vector<std::string>& boxes, bool closed, const char* name) {
   if (!closed && boxes.empty()) ctx.err << name << ": the dialog stayed open; nothing was done\n";
-  if (platform::headless::Headless().echo == &ctx.out) return;  // already printed
-  for (const std::string& line : boxes) ctx.out << line << '\n';
+  PrintDialogBoxes(ctx, boxes);
 }
 
 std::string Rest(const std::vector<std::string>& args, size_t from, size_t to) {

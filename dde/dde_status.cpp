@@ -92,10 +92,6 @@ BOOL DDE_STATUSDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         case 1260:
           if (CommandCode(wParam) == CBN_SELCHANGE) Refresh(dialog);
           return TRUE;
-        case 1261:
-        case 1262:  // they show the link's flags; a click does not change them
-          Refresh(dialog);
-          return TRUE;
         case IDOK:
         case IDCANCEL:
           Dde().statusDialog = 0;

@@ -4,7 +4,6 @@
 // Left out: checks of what was loaded (the unit tests do that).
 #include "fuzz/reader_harness.h"
 #include "loaders/cosmic.h"
-#include "symbols/modules.h"
 #include "symbols/types.h"
 
 namespace {
@@ -17,16 +16,9 @@ int Walk(symbols::ElementHandle type, void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (readerharness::StartBoard(), true);
   (void)started;
-  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
-  if (!file) return 0;
-  loaders::ResetStatistics();
-  symbols::PrepareLoad();
-  loaders::loadCosmic(file, static_cast<int>(size % 3));
-  symbols::FinishLoad();
-  std::fclose(file);
-  symbols::WalkTypes(Walk, nullptr);
-  symbols::ResetSymbolDatabase();
-  shell::ResetMessages();
-  platform::headless::TakeLog();
+  readerharness::RunObjectReader(
+      data, size, false,
+      [size](std::FILE* file) { loaders::loadCosmic(file, static_cast<int>(size % 3)); },
+      [] { symbols::WalkTypes(Walk, nullptr); });
   return 0;
 }

@@ -6,7 +6,6 @@
 #include "fuzz/reader_harness.h"
 #include "loaders/eee.h"
 #include "symbols/lookup.h"
-#include "symbols/modules.h"
 #include "symbols/symbols.h"
 #include "symbols/types.h"
 
@@ -31,17 +30,9 @@ int VisitType(symbols::ElementHandle type, void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (readerharness::StartBoard(), true);
   (void)started;
-  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
-  if (!file) return 0;
-  loaders::ResetStatistics();
-  loaders::Loaders().keptOpen = file;
-  symbols::PrepareLoad();
-  loaders::LoadIeee695(file, static_cast<int>(size % 3));
-  symbols::FinishLoad();
-  symbols::WalkTypes(VisitType, nullptr);
-  loaders::ResetLoaders();  // closes the kept file
-  symbols::ResetSymbolDatabase();
-  shell::ResetMessages();
-  platform::headless::TakeLog();
+  readerharness::RunObjectReader(
+      data, size, true,
+      [size](std::FILE* file) { loaders::LoadIeee695(file, static_cast<int>(size % 3)); },
+      [] { symbols::WalkTypes(VisitType, nullptr); });
   return 0;
 }

@@ -3,20 +3,11 @@
 // Left out: checks of what was loaded (the unit tests do that).
 #include "fuzz/reader_harness.h"
 #include "loaders/omf.h"
-#include "symbols/modules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (readerharness::StartBoard(), true);
   (void)started;
-  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
-  if (!file) return 0;
-  loaders::ResetStatistics();
-  symbols::PrepareLoad();
-  loaders::LoadOmf(file);
-  symbols::FinishLoad();
-  std::fclose(file);
-  symbols::ResetSymbolDatabase();
-  shell::ResetMessages();
-  platform::headless::TakeLog();
+  readerharness::RunObjectReader(
+      data, size, false, [](std::FILE* file) { loaders::LoadOmf(file); }, [] {});
   return 0;
 }

@@ -5,7 +5,6 @@
 // Left out: checks of what was loaded (the unit tests do that).
 #include "fuzz/reader_harness.h"
 #include "loaders/sdsi.h"
-#include "symbols/modules.h"
 #include "symbols/types.h"
 
 namespace {
@@ -18,17 +17,9 @@ int Complete(symbols::ElementHandle type, void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (readerharness::StartBoard(), true);
   (void)started;
-  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
-  if (!file) return 0;
-  loaders::ResetStatistics();
-  loaders::Loaders().keptOpen = file;
-  symbols::PrepareLoad();
-  loaders::loadSdsi(file, static_cast<int>(size % 3));
-  symbols::FinishLoad();
-  symbols::WalkTypes(Complete, nullptr);
-  loaders::ResetLoaders();  // closes the kept file
-  symbols::ResetSymbolDatabase();
-  shell::ResetMessages();
-  platform::headless::TakeLog();
+  readerharness::RunObjectReader(
+      data, size, true,
+      [size](std::FILE* file) { loaders::loadSdsi(file, static_cast<int>(size % 3)); },
+      [] { symbols::WalkTypes(Complete, nullptr); });
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "run/run_control.h"
 #include "shell/messages.h"
 #include "sim/board/board.h"
+#include "symbols/modules.h"
 #include "symbols/records.h"
 #include "target/hardware_config.h"
 #include "target/port_link.h"
@@ -53,9 +54,22 @@ inline sim::EmulatorBoard* StartBoard() {
   return board;
 }
 
+// The input as a read-only file; an empty input becomes an empty temporary file, because
+// fmemopen refuses a zero-length buffer.
+inline std::FILE* OpenInput(const uint8_t* data, size_t size) {
+  return size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
+}
+
+// Empties what one run left behind, so that the next input starts from the same state.
+inline void EndRun() {
+  symbols::ResetSymbolDatabase();
+  shell::ResetMessages();
+  platform::headless::TakeLog();
+}
+
 // Runs one reader over data. The file name decides the module of the side symbols.
 inline void RunReader(Reader reader, const uint8_t* data, size_t size) {
-  std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
+  std::FILE* file = OpenInput(data, size);
   if (!file) return;
   loaders::ResetStatistics();
   loaders::Loaders().fileName = "fuzz.s19";
@@ -68,9 +82,25 @@ inline void RunReader(Reader reader, const uint8_t* data, size_t size) {
     case Reader::kCount: break;
   }
   if (file) std::fclose(file);
-  symbols::ResetSymbolDatabase();
-  shell::ResetMessages();
-  platform::headless::TakeLog();
+  EndRun();
+}
+
+// Runs one object-file reader over data inside a symbol load, then `after` over what it
+// loaded. With keepOpen the loaders hold the file (readers that complete types lazily read
+// it again from `after`), and resetting the loaders closes it; otherwise it is closed first.
+template <class Load, class After>
+void RunObjectReader(const uint8_t* data, size_t size, bool keepOpen, Load load, After after) {
+  std::FILE* file = OpenInput(data, size);
+  if (!file) return;
+  loaders::ResetStatistics();
+  if (keepOpen) loaders::Loaders().keptOpen = file;
+  symbols::PrepareLoad();
+  load(file);
+  symbols::FinishLoad();
+  if (!keepOpen) std::fclose(file);
+  after();
+  if (keepOpen) loaders::ResetLoaders();
+  EndRun();
 }
 
 }  // namespace readerharness

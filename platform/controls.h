@@ -284,6 +284,9 @@ struct ControlState {
 ControlKind GetControlKind(HWND hwnd);
 // False when hwnd is not a standard control.
 bool ReadControlState(HWND hwnd, ControlState* state);
+// An item's text as a list box shows it: tabs expanded to the box's tab stops (in dialog
+// units, four to a character column; none set means every 8 columns, one means every n).
+std::string ListItemShownText(const std::string& text, const std::vector<int>& tabStops);
 
 // The most items a list box (or a combo box's list) accepts; LB_ADDSTRING and LB_INSERTSTRING
 // beyond it answer LB_ERRSPACE and the parent gets LBN_ERRSPACE. Per window, and the default

@@ -312,3 +312,9 @@ LRESULT ListMessage(HWND hwnd, ControlRec& c, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+std::string ListItemShownText(const std::string& text, const std::vector<int>& tabStops) {
+  return detail::ExpandTabs(text, tabStops);
+}
+}  // namespace platform

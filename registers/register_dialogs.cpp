@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "registers/register_defs.h"
+#include "shell/dialog_fields.h"
 #include "shell/frame.h"
 #include "shell/frame_commands.h"
 #include "shell/help.h"
@@ -36,12 +37,6 @@ struct DialogParams {
 };
 
 DialogParams g_params;
-
-std::string Text(HWND dialog, int id) {
-  char buffer[128] = "";
-  GetDlgItemText(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
 
 ElementHandle NthElement(ElementHandle first, LRESULT n) {
   ElementHandle h = first;
@@ -248,7 +243,7 @@ BOOL EDITREGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (CommandId(wParam)) {
         case kEditRegWrite:
-          if (WriteRegisterText(g_params.reg, Text(dialog, kEditRegNew))) ShowRegister(dialog);
+          if (WriteRegisterText(g_params.reg, shell::FieldText(dialog, kEditRegNew))) ShowRegister(dialog);
           return TRUE;
         case kEditRegBits: {
           const ElementHandle reg = g_params.reg;

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "registers/chip_table.h"
 #include "run/run_control.h"
+#include "shell/dialog_fields.h"
 #include "shell/frame.h"
 #include "shell/frame_commands.h"
 #include "shell/help.h"
@@ -43,17 +44,6 @@ constexpr int kHelpTopic = 1030;
 // The rows as they were before the dialog read the chip: Cancel puts them back, so the
 // user's values are not replaced by what the chip happened to hold.
 target::ChipSelectRow g_rowsAtOpening[target::kChipSelectRows];
-
-std::string Text(HWND dialog, int id) {
-  char buffer[128] = "";
-  GetDlgItemText(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
-
-void Select(HWND dialog, int id) {
-  SetFocus(GetDlgItem(dialog, id));
-  SendDlgItemMessage(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
-}
 
 bool PodChip() { return registers::chipFlagPodConfig(registers::currentChip()) != 0; }
 bool MemoryChoicesOff() { return PodChip() || target::kBoardKind == target::kBoardBdmOnly; }
@@ -155,9 +145,9 @@ int ApplyDialog(HWND dialog) {
   target::HardwareConfigState& c = target::HardwareConfig();
   unsigned long port = 0;
   char extra = 0;
-  if (std::sscanf(Text(dialog, kHwPort).c_str(), "%lx%c", &port, &extra) != 1 || port >= 0x1000) {
+  if (std::sscanf(FieldText(dialog, kHwPort).c_str(), "%lx%c", &port, &extra) != 1 || port >= 0x1000) {
     ErrorBox("The 'port' must be 3 HEX digits.");
-    Select(dialog, kHwPort);
+    SelectField(dialog, kHwPort);
     return 0;
   }
   const uint8_t mode = RadioMode(dialog);
@@ -169,9 +159,9 @@ int ApplyDialog(HWND dialog) {
       checked[i] = IsDlgButtonChecked(dialog, kHwRowCheck + i) != 0;
       if (!checked[i]) continue;
       unsigned long v = 0;
-      if (std::sscanf(Text(dialog, kHwRowValue + i).c_str(), "%lx%c", &v, &extra) != 1 || v > 0xFFFF) {
+      if (std::sscanf(FieldText(dialog, kHwRowValue + i).c_str(), "%lx%c", &v, &extra) != 1 || v > 0xFFFF) {
         ErrorBox("%s: Invalid value, please enter a hex value.", target::ChipSelectRowName(i));
-        Select(dialog, kHwRowValue + i);
+        SelectField(dialog, kHwRowValue + i);
         return 0;
       }
       values[i] = static_cast<uint16_t>(v);
@@ -303,7 +293,7 @@ void Command(HWND dialog, WPARAM wParam) {
       if (!applied) return;
       if (applied == 2 && !run::ResetChip(0, 1)) {
         ErrorBox("Could not reset emulator\nat address %X", c.emulatorPort);
-        Select(dialog, kHwPort);
+        SelectField(dialog, kHwPort);
         return;
       }
       EndDialog(dialog, IDOK);

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "registers/chip_table.h"
+#include "shell/dialog_fields.h"
 #include "shell/frame.h"
 #include "shell/hardware_dialog.h"
 #include "shell/help.h"
@@ -47,17 +48,6 @@ struct PresetDialogState {
 PodDialogState g_pod;
 PresetDialogState g_presets;
 
-std::string Text(HWND dialog, int id) {
-  char buffer[256] = "";
-  GetDlgItemText(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
-
-void Select(HWND dialog, int id) {
-  SetFocus(GetDlgItem(dialog, id));
-  SendDlgItemMessage(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
-}
-
 void SetHex(HWND dialog, int id, uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*lX", digits, static_cast<unsigned long>(value));
@@ -74,7 +64,7 @@ bool TakePodValue(HWND dialog) {
   uint32_t v = 0;
   if (!ReadHexFieldValue(dialog, kPodValue, 2, &v)) {
     ErrorBox("Invalid hex value");
-    Select(dialog, kPodValue);
+    SelectField(dialog, kPodValue);
     return false;
   }
   uint32_t& user = target::HardwareConfig().podUser[g_pod.mode];
@@ -153,11 +143,11 @@ int Selected(HWND dialog) {
 
 bool PresetEditOk(HWND dialog) {
   target::Preset p = g_presets.edit;
-  p.expression = Text(dialog, kPresetAddress);
+  p.expression = FieldText(dialog, kPresetAddress, 256);
   uint32_t address = 0;
   if (!expr::EvalAddress(p.expression.c_str(), &address)) {
     ErrorBox("Invalid address");
-    Select(dialog, kPresetAddress);
+    SelectField(dialog, kPresetAddress);
     return false;
   }
   p.address = address;
@@ -167,22 +157,22 @@ bool PresetEditOk(HWND dialog) {
   uint32_t mask = 0;
   if (!ReadHexFieldValue(dialog, kPresetValue, p.size, &value)) {
     ErrorBox("Invalid hex value");
-    Select(dialog, kPresetValue);
+    SelectField(dialog, kPresetValue);
     return false;
   }
   if (!ReadHexFieldValue(dialog, kPresetMask, p.size, &mask)) {
     ErrorBox("Invalid hex value");
-    Select(dialog, kPresetMask);
+    SelectField(dialog, kPresetMask);
     return false;
   }
   if (value > mask) {
     ErrorBox("Value %lX is bigger than mask %lX", static_cast<unsigned long>(value), static_cast<unsigned long>(mask));
-    Select(dialog, kPresetValue);
+    SelectField(dialog, kPresetValue);
     return false;
   }
   p.value = value;
   p.mask = mask;
-  const std::string comment = Text(dialog, kPresetComment);
+  const std::string comment = FieldText(dialog, kPresetComment, 256);
   p.comment = comment.empty() ? "" : (comment[0] == ';' ? comment : ";" + comment);
   g_presets.edit = p;
   return true;
@@ -192,7 +182,7 @@ void ReadHardware(HWND dialog) {
   uint32_t address = 0;
   const int size = SizeOfRadios(dialog);
   const uint8_t space = ChosenSpace(dialog);
-  bool ok = expr::EvalAddress(Text(dialog, kPresetAddress).c_str(), &address) != 0;
+  bool ok = expr::EvalAddress(FieldText(dialog, kPresetAddress, 256).c_str(), &address) != 0;
   uint32_t value = 0;
   if (ok && size == 1) {
     uint8_t b = 0;
@@ -212,7 +202,7 @@ void ReadHardware(HWND dialog) {
 }  // namespace
 
 int ReadHexFieldValue(HWND dialog, int id, int bytes, uint32_t* value) {
-  std::string text = Text(dialog, id);
+  std::string text = FieldText(dialog, id, 256);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   if (text.size() > 1 && text[0] == '$') text.erase(0, 1);
@@ -311,7 +301,7 @@ BOOL PODBITSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           uint32_t v = 0;
           if (!ReadHexFieldValue(dialog, kPodValue, 2, &v)) {
             ErrorBox("Invalid hex value");
-            Select(dialog, kPodValue);
+            SelectField(dialog, kPodValue);
             return TRUE;
           }
           g_pod.bitsValue = (g_pod.bitsValue & ~0xFFFFu) | v;

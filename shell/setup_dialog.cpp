@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "run/breakpoints.h"
+#include "shell/dialog_fields.h"
 #include "shell/frame.h"
 #include "shell/hardware_dialog.h"
 #include "shell/help.h"
@@ -32,17 +33,6 @@ namespace {
 constexpr const char* kSection = "System";
 constexpr uint32_t kScrollValues[5] = {0x40000, 0x80000, 0x100000, 0x1000000, 0xFFFFFFFF};
 constexpr const char* kScrollNames[5] = {"256K", "512K", "1Meg", "16Meg", "4Gig"};
-
-std::string Text(HWND dialog, int id) {
-  char buffer[128] = "";
-  GetDlgItemText(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
-
-void Select(HWND dialog, int id) {
-  SetFocus(GetDlgItem(dialog, id));
-  SendDlgItemMessage(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
-}
 
 void SetHex(HWND dialog, int id, uint32_t value) {
   char text[16];
@@ -98,10 +88,10 @@ int StoreForced(HWND dialog, int check, int field, uint8_t bit, const char* key,
     return 1;
   }
   uint32_t address = 0;
-  if (!expr::EvalAddress(Text(dialog, field).c_str(), &address)) {
+  if (!expr::EvalAddress(FieldText(dialog, field).c_str(), &address)) {
     SetFlag(bit, false);
     ErrorBox("Invalid address");
-    Select(dialog, field);
+    SelectField(dialog, field);
     return 0;
   }
   *value = address;
@@ -124,9 +114,9 @@ bool Ok(HWND dialog) {
   WriteSetting(kSection, "Keep watchpoints", m.flags & target::kMiscKeepWatch ? "Yes" : "No");
 
   uint32_t flag = 0;
-  if (!OneHex(Text(dialog, kSetupPokeAddress), &flag)) {
+  if (!OneHex(FieldText(dialog, kSetupPokeAddress), &flag)) {
     ErrorBox("Invalid poke flag address");
-    Select(dialog, kSetupPokeAddress);
+    SelectField(dialog, kSetupPokeAddress);
     return false;
   }
   m.pokeEnabled = IsDlgButtonChecked(dialog, kSetupPoke) != 0;
@@ -138,11 +128,11 @@ bool Ok(HWND dialog) {
 
   int interval = 0;
   int used = 0;
-  const std::string intervalText = Text(dialog, kSetupInterval);
+  const std::string intervalText = FieldText(dialog, kSetupInterval);
   if (std::sscanf(intervalText.c_str(), " %d %n", &interval, &used) != 1 || intervalText[static_cast<size_t>(used)] ||
       interval < 100) {
     ErrorBox("The DDE interval must be at least 100 ms");
-    Select(dialog, kSetupInterval);
+    SelectField(dialog, kSetupInterval);
     return false;
   }
   if (interval != m.ddeInterval) {
@@ -155,14 +145,14 @@ bool Ok(HWND dialog) {
   if (IsDlgButtonChecked(dialog, kSetupLimits)) {
     uint32_t low = 0;
     uint32_t high = 0;
-    if (!OneHex(Text(dialog, kSetupLow), &low)) {
+    if (!OneHex(FieldText(dialog, kSetupLow), &low)) {
       ErrorBox("Invalid low code limit");
-      Select(dialog, kSetupLow);
+      SelectField(dialog, kSetupLow);
       return false;
     }
-    if (!OneHex(Text(dialog, kSetupHigh), &high) || high < low) {
+    if (!OneHex(FieldText(dialog, kSetupHigh), &high) || high < low) {
       ErrorBox("Invalid high code limit");
-      Select(dialog, kSetupHigh);
+      SelectField(dialog, kSetupHigh);
       return false;
     }
     SetFlag(target::kMiscCodeLimits, true);

@@ -49,6 +49,11 @@ void ReportMemorySize(uint16_t kilobytes) {
   if (g_hooks.hooks.setMemorySize) g_hooks.hooks.setMemorySize(kilobytes);
 }
 
+uint32_t ReportedMemoryBytes() {
+  uint32_t kilobytes = g_hooks.memorySizeKnown && g_hooks.memorySizeK ? g_hooks.memorySizeK : 1024;
+  return kilobytes * 1024u;
+}
+
 void ApplyPodPinAssignmentHook() {
   if (g_hooks.hooks.applyPodPinAssignment) g_hooks.hooks.applyPodPinAssignment();
 }

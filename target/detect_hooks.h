@@ -42,6 +42,9 @@ void EnableBgndInConfig();
 int GetUserChipSelect(int row, uint16_t* value);
 const char* UserChipSelectName(int row);
 void ReportMemorySize(uint16_t kilobytes);
+// The emulator memory size last reported, in bytes; 1 MB while none was (or a zero size),
+// so the windows and the memory search still cover a full address space.
+uint32_t ReportedMemoryBytes();
 void ApplyPodPinAssignmentHook();
 void ApplyPresetsHook();
 

@@ -37,6 +37,12 @@ int ReadRange(platform::HWND dialog, int startField, uint32_t* start, uint32_t* 
 int ReadPattern(platform::HWND dialog, int field, uint8_t* buffer, int maxBytes);
 // A value of 1, 2 or 4 bytes typed in hexadecimal; 0 after the error box.
 int ReadHexField(platform::HWND dialog, int field, int bytes, uint32_t* value);
+// The range fields as a dialog opens: the start at the window's caret, the length given
+// (hexadecimal) and the length button checked.
+void InitRangeFields(platform::HWND dialog, platform::HWND window, uint32_t length);
+// The pattern field's history into list, freeing what list held; addCurrent 1 adds the
+// field's text to it.
+void StorePatternHistory(platform::HWND dialog, platform::HGLOBAL& list, int addCurrent);
 
 // The search record, kept from one search to the next for search next and previous.
 struct SearchRecord {

@@ -1,7 +1,8 @@
 // The fields the memory dialogs share: address expressions shown in a window, the start and
 // end-or-length range, the byte pattern (an instruction's code, or hexadecimal bytes and
-// words) and the hexadecimal value fields of the hardware dialogs. Every error says what is
-// wrong and leaves the focus on the field at fault, so the dialog can be corrected.
+// words), the hexadecimal value fields of the hardware dialogs, the range fields' opening
+// values and the pattern history. Every error says what is wrong and leaves the focus on
+// the field at fault, so the dialog can be corrected.
 // Deliberately left out: the dialogs that own the fields.
 #include <cctype>
 #include <cstdio>
@@ -11,14 +12,17 @@
 
 #include "cpu16/asm.h"
 #include "expr/expr.h"
+#include "expr/history.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/globalmem.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "shell/messages.h"
 #include "views/memory_commands.h"
+#include "views/memory_window.h"
 
 namespace views {
 
@@ -148,6 +152,20 @@ int ReadHexField(HWND dialog, int field, int bytes, uint32_t* value) {
   }
   *value = static_cast<uint32_t>(v);
   return 1;
+}
+
+void InitRangeFields(HWND dialog, HWND window, uint32_t length) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(WindowCaretAddress(window)));
+  SetDlgItemText(dialog, kRangeStart, text);
+  std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(length));
+  SetDlgItemText(dialog, kRangeEnd, text);
+  CheckRadioButton(dialog, kRangeEndRadio, kRangeLengthRadio, kRangeLengthRadio);
+}
+
+void StorePatternHistory(HWND dialog, HGLOBAL& list, int addCurrent) {
+  if (list) GlobalFree(list);
+  list = expr::SaveHistory(dialog, kPatternField, addCurrent);
 }
 
 }  // namespace views

@@ -43,17 +43,7 @@ std::map<HWND, HWND>& Owners() {
 }
 
 void StoreFillHistory(HWND dialog, int addCurrent) {
-  HGLOBAL& list = MemoryCommands().fillHistory;
-  if (list) GlobalFree(list);
-  list = expr::SaveHistory(dialog, kPatternField, addCurrent);
-}
-
-void InitRange(HWND dialog, HWND window) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(WindowCaretAddress(window)));
-  SetDlgItemText(dialog, kRangeStart, text);
-  SetDlgItemText(dialog, kRangeEnd, "1");
-  CheckRadioButton(dialog, kRangeEndRadio, kRangeLengthRadio, kRangeLengthRadio);
+  StorePatternHistory(dialog, MemoryCommands().fillHistory, addCurrent);
 }
 
 // 1 when the fill completed; the dialog stays open otherwise.
@@ -164,7 +154,7 @@ BOOL FILLDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       MemoryCommands().dialogEnded = false;
       MemoryCommands().dialogOk = false;
       SetWindowText(dialog, "Fill memory");
-      InitRange(dialog, window);
+      InitRangeFields(dialog, window, 1);
       HGLOBAL& list = MemoryCommands().fillHistory;
       expr::LoadHistory(dialog, kPatternField, list, 1);
       list = 0;
@@ -211,7 +201,7 @@ BOOL MOVEBLOCKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       Owners()[dialog] = window;
       MemoryCommands().dialogEnded = false;
       MemoryCommands().dialogOk = false;
-      InitRange(dialog, window);
+      InitRangeFields(dialog, window, 1);
       return TRUE;
     }
     case WM_COMMAND: {

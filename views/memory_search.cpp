@@ -114,16 +114,10 @@ bool SearchBackward(SearchRecord& r, uint32_t* found) {
   }
 }
 
-uint32_t DefaultSearchLength() {
-  const target::TargetHookState& hooks = target::TargetHookRegistry();
-  uint32_t kilobytes = hooks.memorySizeKnown && hooks.memorySizeK ? hooks.memorySizeK : 1024;
-  return kilobytes * 1024u - 1;
-}
+uint32_t DefaultSearchLength() { return target::ReportedMemoryBytes() - 1; }
 
 void StoreSearchHistory(HWND dialog, int addCurrent) {
-  HGLOBAL& list = g_commands.searchHistory;
-  if (list) GlobalFree(list);
-  list = expr::SaveHistory(dialog, kPatternField, addCurrent);
+  StorePatternHistory(dialog, g_commands.searchHistory, addCurrent);
 }
 
 // The dialog's OK: a new record from the fields and a forward search. False when a field
@@ -214,12 +208,7 @@ BOOL SEARCHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       MemoryCommands().dialogEnded = false;
       MemoryCommands().dialogOk = false;
       SetWindowText(dialog, "Search Memory");
-      char text[16];
-      std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(WindowCaretAddress(window)));
-      SetDlgItemText(dialog, kRangeStart, text);
-      std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(DefaultSearchLength()));
-      SetDlgItemText(dialog, kRangeEnd, text);
-      CheckRadioButton(dialog, kRangeEndRadio, kRangeLengthRadio, kRangeLengthRadio);
+      InitRangeFields(dialog, window, DefaultSearchLength());
       expr::LoadHistory(dialog, kPatternField, g_commands.searchHistory, 1);
       g_commands.searchHistory = 0;
       return TRUE;

@@ -24,6 +24,7 @@
 #include "target/port_link.h"
 #include "target/target_memory.h"
 #include "views/clipboard_text.h"
+#include "views/locked_window.h"
 #include "views/memory_commands.h"
 #include "views/memory_format.h"
 #include "views/program_hooks.h"
@@ -43,26 +44,7 @@ struct MemoryWindowsState {
 };
 MemoryWindowsState g_memory;
 
-uint32_t MemoryEnd() {
-  const target::TargetHookState& hooks = target::TargetHookRegistry();
-  uint32_t kilobytes = hooks.memorySizeKnown && hooks.memorySizeK ? hooks.memorySizeK : 1024;
-  return kilobytes * 1024u;
-}
-
-class Locked {
- public:
-  explicit Locked(HWND window) : window_(window), st_(LockMemoryWindow(window)) {}
-  ~Locked() {
-    if (st_) UnlockMemoryWindow(window_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  MemoryWindowState* get() const { return st_; }
-
- private:
-  HWND window_;
-  MemoryWindowState* st_;
-};
+using Locked = LockedWindow<MemoryWindowState, LockMemoryWindow, UnlockMemoryWindow>;
 
 // The caret and unit geometry of the window's format; the layout follows from it.
 void ApplyFormat(HWND window, MemoryWindowState& st, int format) {
@@ -161,7 +143,7 @@ LRESULT OnCreate(HWND window, bool shadow) {
   st->shadow = shadow ? 1 : 0;
   st->space = shadow ? target::kSpaceShadow : target::kSpaceData;
   st->head.start = 0;
-  uint32_t end = MemoryEnd();
+  uint32_t end = target::ReportedMemoryBytes();
   st->head.end = static_cast<int32_t>((end ? end - 1 : 0) & ~1u);
   st->head.caretColumn = kMemoryAddressColumn;
   LocalUnlock(block);

@@ -35,12 +35,6 @@ ProgramWindowsState g_windows;
 
 constexpr int kHelpText = 7001;
 
-uint32_t MemoryEnd() {
-  const target::TargetHookState& hooks = target::TargetHookRegistry();
-  uint32_t kilobytes = hooks.memorySizeKnown && hooks.memorySizeK ? hooks.memorySizeK : 1024;
-  return kilobytes * 1024u;
-}
-
 int32_t ScrollLimit(uint32_t memoryEnd) {
   uint32_t last = memoryEnd ? memoryEnd - 1 : 0;
   return static_cast<int32_t>(last & ~1u);
@@ -119,7 +113,7 @@ LRESULT OnCreate(HWND window, LPARAM lParam) {
   *st = ProgramWindowState{};
   st->head.rowStep = 2;
   st->head.start = 0;
-  st->head.end = ScrollLimit(MemoryEnd());
+  st->head.end = ScrollLimit(target::ReportedMemoryBytes());
   if (target::TargetInBdm()) target::EnsureRegistersRead();
   st->topAddress = target::GetPC() & ~1u;
   st->followedAddress = target::GetPC();

@@ -29,6 +29,7 @@
 #include "target/port_link.h"
 #include "target/register_model.h"
 #include "views/clipboard_text.h"
+#include "views/locked_window.h"
 #include "views/memory_commands.h"
 #include "views/program_hooks.h"
 
@@ -43,20 +44,7 @@ constexpr uint32_t kInitialLines = 1000;
 
 SourceWindowsState g_source;
 
-class Locked {
- public:
-  explicit Locked(HWND window) : window_(window), st_(LockSourceWindow(window)) {}
-  ~Locked() {
-    if (st_) UnlockSourceWindow(window_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  SourceWindowState* get() const { return st_; }
-
- private:
-  HWND window_;
-  SourceWindowState* st_;
-};
+using Locked = LockedWindow<SourceWindowState, LockSourceWindow, UnlockSourceWindow>;
 
 void Repaint(HWND window) { shell::InvalidateView(window); }
 

@@ -2,11 +2,15 @@
 // contents are only rebuilt when the item texts differ, so a selection change does not
 // reset the list's scroll position or flicker. One-line statics shrink their font rather
 // than wrap when Qt's font is too wide for them.
-// Deliberately left out: owner drawing, tab stops inside list items, and icons in statics.
+// List items are shown as the layer expands them (tabs to the box's tab stops, in the fixed-
+// pitch display font), so columns line up as in the headless surface instead of Qt's own tab
+// width pushing lines past the box and cutting them with "...".
+// Deliberately left out: owner drawing and icons in statics.
 #include "platform/qt/qt_controls.h"
 
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_simplecombo.h"
+#include "platform/paint.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -79,17 +83,26 @@ class StaticLabel : public QLabel {
   bool wrap_;
 };
 
+QString ItemText(const ControlState& s, size_t i) { return ControlText(ListItemShownText(s.items[i].text, s.tabStops)); }
+
 template <typename List>
-bool SameItems(List* list, const std::vector<ListItem>& items) {
-  if (list->count() != static_cast<int>(items.size())) return false;
+bool SameItems(List* list, const ControlState& s) {
+  if (list->count() != static_cast<int>(s.items.size())) return false;
   for (int i = 0; i < list->count(); ++i) {
     if constexpr (std::is_same_v<List, QListWidget>) {
-      if (list->item(i)->text() != ControlText(items[static_cast<size_t>(i)].text)) return false;
+      if (list->item(i)->text() != ItemText(s, static_cast<size_t>(i))) return false;
     } else {
-      if (list->itemText(i) != ControlText(items[static_cast<size_t>(i)].text)) return false;
+      if (list->itemText(i) != ItemText(s, static_cast<size_t>(i))) return false;
     }
   }
   return true;
+}
+
+template <typename List>
+void FillItems(List* list, const ControlState& s) {
+  if (SameItems(list, s)) return;
+  list->clear();
+  for (size_t i = 0; i < s.items.size(); ++i) list->addItem(ItemText(s, i));
 }
 
 // The text and selection of an edit field (an edit control's or a combo box's).
@@ -153,10 +166,7 @@ void ApplyList(QListWidget* l, const ControlState& s) {
     l->setUniformItemSizes(!sideways);
     l->setTextElideMode(sideways ? Qt::ElideNone : Qt::ElideRight);
   }
-  if (!SameItems(l, s.items)) {
-    l->clear();
-    for (const ListItem& item : s.items) l->addItem(ControlText(item.text));
-  }
+  FillItems(l, s);
   const bool multi = s.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
   l->setSelectionMode(multi ? (s.style & LBS_EXTENDEDSEL ? QAbstractItemView::ExtendedSelection
                                                           : QAbstractItemView::MultiSelection)
@@ -176,20 +186,14 @@ void ApplyList(QListWidget* l, const ControlState& s) {
 }
 
 void ApplyCombo(QComboBox* c, const ControlState& s) {
-  if (!SameItems(c, s.items)) {
-    c->clear();
-    for (const ListItem& item : s.items) c->addItem(ControlText(item.text));
-  }
+  FillItems(c, s);
   c->setCurrentIndex(s.curSel >= 0 && s.curSel < c->count() ? s.curSel : -1);
   if (QLineEdit* e = c->lineEdit()) ApplyFieldText(e, s);
 }
 
 void ApplySimpleCombo(SimpleComboBox* c, const ControlState& s) {
   QListWidget* l = c->list();
-  if (!SameItems(l, s.items)) {
-    l->clear();
-    for (const ListItem& item : s.items) l->addItem(ControlText(item.text));
-  }
+  FillItems(l, s);
   if (s.curSel >= 0 && s.curSel < l->count()) {
     l->setCurrentRow(s.curSel);
   } else {
@@ -200,6 +204,19 @@ void ApplySimpleCombo(SimpleComboBox* c, const ControlState& s) {
     l->scrollToItem(l->item(s.topIndex), QAbstractItemView::PositionAtTop);
   }
   ApplyFieldText(c->lineEdit(), s);
+}
+
+// Qt's styles draw disabled labels in a light grey meant for their own pale window colour;
+// on the dialogs' grey a disabled check box or radio button then shows no text at all. The
+// layer's grey-text colour is used instead, the one the headless surfaces show.
+void UseLayerDisabledColours(QWidget* w) {
+  const COLORREF g = GetSysColor(COLOR_GRAYTEXT);
+  const QColor grey(GetRValue(g), GetGValue(g), GetBValue(g));
+  QPalette p = w->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, grey);
+  }
+  w->setPalette(p);
 }
 
 }  // namespace
@@ -294,6 +311,7 @@ QWidget* CreateControlWidget(ControlKind kind, DWORD style, QWidget* parent) {
     case ControlKind::None:
       break;
   }
+  if (w) UseLayerDisabledColours(w);
   return w;
 }
 

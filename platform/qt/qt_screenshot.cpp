@@ -5,8 +5,12 @@
 // plain caption bar drawn above it, because without a window manager (offscreen) Qt draws
 // no title bars. Pop-up menus and tool tips are left out: they close before a screenshot
 // can be asked for.
+// Stacking order is the layer's, not Qt's list of windows (which has none): modeless
+// dialogs at the bottom, then the running modal dialogs from the outermost in, then Qt's own
+// message boxes, which run above them all; an owned window lies above its owner.
 #include "platform/qt/qt_screenshot.h"
 
+#include "platform/dialog.h"
 #include "platform/qt/qt_font.h"
 
 #include <QApplication>
@@ -19,6 +23,28 @@
 #include <vector>
 
 namespace platform::qt {
+namespace {
+
+int OwnerDepth(const QWidget* w) {
+  int depth = 0;
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (p->isWindow()) ++depth;
+  }
+  return depth;
+}
+
+// Larger is nearer the top.
+int StackingRank(const QWidget* w) {
+  const QVariant v = w->property("korb16Hwnd");
+  if (!v.isValid()) return ModalDialogDepth() + 1;  // a message box of Qt's own
+  const HWND h = static_cast<HWND>(v.toULongLong());
+  for (int i = ModalDialogDepth() - 1; i >= 0; --i) {
+    if (ModalDialogAt(i) == h) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 QImage GrabFrameImage(QWidget* frame) {
   if (!frame) return {};
@@ -30,10 +56,17 @@ QImage GrabFrameImage(QWidget* frame) {
   const QPixmap framePix = frame->grab();
   const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
   const int captionHeight = DisplayCell().height + 4;
+  std::vector<QWidget*> stack;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != frame && w->isVisible() && qobject_cast<QDialog*>(w)) stack.push_back(w);
+  }
+  std::stable_sort(stack.begin(), stack.end(), [](const QWidget* a, const QWidget* b) {
+    const int ra = StackingRank(a), rb = StackingRank(b);
+    return ra != rb ? ra < rb : OwnerDepth(a) < OwnerDepth(b);
+  });
   std::vector<Piece> dialogs;
   QRect canvas(QPoint(0, 0), framePix.size());
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == frame || !w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
+  for (QWidget* w : stack) {
     Piece p{w->grab(), w->mapToGlobal(QPoint(0, 0)) - origin, w->windowTitle()};
     canvas |= QRect(p.at - QPoint(1, captionHeight + 1), p.pixmap.size() + QSize(2, captionHeight + 2));
     dialogs.push_back(std::move(p));

@@ -61,7 +61,7 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
 // from RAM, only the listener is called.
 [[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
   uint32_t end = c.prefetchEnd;
-  if (pc0 > end || pc0 + 6 < end) end = pc0 & ~1u;
+  if (end - pc0 > 6) end = pc0 & ~1u;  // the queue does not end within [pc0, pc0 + 6]
   for (; end < pc0 + 6; end += 2)
     ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true, end == pc0 + 4);
   c.prefetchEnd = end;

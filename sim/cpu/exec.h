@@ -88,6 +88,9 @@ inline void RaiseAttention(Cpu16& c) {
 // The bytes outside the fast window, through the callbacks (memory.cpp).
 uint8_t BusRead8(Cpu16& c, uint32_t a);
 void BusWrite8(Cpu16& c, uint32_t a, uint8_t v);
+// A word as two byte accesses, high byte first (one call on the watched path).
+uint16_t BusRead16(Cpu16& c, uint32_t a);
+void BusWrite16(Cpu16& c, uint32_t a, uint16_t v);
 // The fast window, never beyond the 1 MB address space (so accesses wrap at its top).
 inline uint32_t FastWindow(const Cpu16& c) {
   return c.bus.fastLimit < kAddrMask + 1 ? c.bus.fastLimit : kAddrMask + 1;
@@ -128,8 +131,7 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 }
 [[gnu::always_inline]] inline uint16_t WatchedRead16(Cpu16& c, uint32_t a) {
   a &= kAddrMask;
-  uint16_t v = a + 1 < c.bus.fastLimit ? RamWord(c.bus.ram + a)
-                                       : uint16_t(BusRead8(c, a) << 8 | BusRead8(c, a + 1));
+  uint16_t v = a + 1 < c.bus.fastLimit ? RamWord(c.bus.ram + a) : BusRead16(c, a);
   if (c.bus.busCycle) ReportCycle(c, a, v, 2, false, false);
   return v;
 }
@@ -143,12 +145,10 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 }
 [[gnu::always_inline]] inline void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v) {
   a &= kAddrMask;
-  if (a + 1 < c.bus.fastLimit) {
+  if (a + 1 < c.bus.fastLimit)
     SetRamWord(c.bus.ram + a, v);
-  } else {
-    BusWrite8(c, a, uint8_t(v >> 8));
-    BusWrite8(c, a + 1, uint8_t(v));
-  }
+  else
+    BusWrite16(c, a, v);
   if (c.bus.busCycle) ReportCycle(c, a, v, 2, true, false);
 }
 
@@ -256,18 +256,20 @@ inline void SetB(Cpu16& c, uint8_t v) {
   return Rd16(c, s);
 }
 // Calls and returns move two words at a time: one check for the pair when both lie in
-// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update.
+// plain RAM and SK:SP does not wrap at the ends of the address space, one SP update. The
+// careful way is out of line, so the executors of calls and returns need no stack frame.
+[[gnu::noinline]] void Push16PairSlow(Cpu16& c, uint16_t first, uint16_t second);
+[[gnu::noinline]] void Pull16PairSlow(Cpu16& c, uint16_t* first, uint16_t* second);
 [[gnu::always_inline]] inline void Push16Pair(Cpu16& c, uint16_t first, uint16_t second) {
   uint32_t s = SP20(c);
   uint32_t low = s - 2;
   if (low < s && s + 1 < c.dataLimit) [[likely]] {
     SetRamWord(c.bus.ram + s, first);
     SetRamWord(c.bus.ram + low, second);
+    SetSP20(c, (s - 4) & kAddrMask);
   } else {
-    Wr16(c, s, first);
-    Wr16(c, low & kAddrMask, second);
+    Push16PairSlow(c, first, second);
   }
-  SetSP20(c, (s - 4) & kAddrMask);
 }
 // Pulls two words: the one pushed last comes back in *first.
 [[gnu::always_inline]] inline void Pull16Pair(Cpu16& c, uint16_t* first, uint16_t* second) {
@@ -275,11 +277,10 @@ inline void SetB(Cpu16& c, uint8_t v) {
   if (s + 5 < c.dataLimit) [[likely]] {
     *first = RamWord(c.bus.ram + s + 2);
     *second = RamWord(c.bus.ram + s + 4);
+    SetSP20(c, (s + 4) & kAddrMask);
   } else {
-    *first = Rd16(c, (s + 2) & kAddrMask);
-    *second = Rd16(c, (s + 4) & kAddrMask);
+    Pull16PairSlow(c, first, second);
   }
-  SetSP20(c, (s + 4) & kAddrMask);
 }
 inline void Push8(Cpu16& c, uint8_t v) {
   uint32_t s = SP20(c);

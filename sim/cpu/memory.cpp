@@ -4,7 +4,8 @@
 // give. Every access through a callback asks the run loop to look at the CPU state, since
 // the callback may have changed the break line (the listener's own effect on it is looked
 // at by the listening run loop after each instruction). Leaves out plain RAM and the
-// listener (inline in exec.h) and program fetches (core.cpp).
+// listener (inline in exec.h) and program fetches (core.cpp). Also the careful way of the
+// two-word stack moves of calls and returns.
 #include "sim/cpu/exec.h"
 
 namespace sim::cpu {
@@ -29,6 +30,30 @@ void BusWrite8(Cpu16& c, uint32_t a, uint8_t v) {
   }
   RaiseAttention(c);
   if (!c.bus.writeByte || !c.bus.writeByte(c.bus.ctx, a, v)) c.busFault = true;
+}
+
+uint16_t BusRead16(Cpu16& c, uint32_t a) {
+  uint16_t high = BusRead8(c, a);
+  return uint16_t(high << 8 | BusRead8(c, a + 1));
+}
+
+void BusWrite16(Cpu16& c, uint32_t a, uint16_t v) {
+  BusWrite8(c, a, uint8_t(v >> 8));
+  BusWrite8(c, a + 1, uint8_t(v));
+}
+
+void Push16PairSlow(Cpu16& c, uint16_t first, uint16_t second) {
+  uint32_t s = SP20(c);
+  Wr16(c, s, first);
+  Wr16(c, (s - 2) & kAddrMask, second);
+  SetSP20(c, (s - 4) & kAddrMask);
+}
+
+void Pull16PairSlow(Cpu16& c, uint16_t* first, uint16_t* second) {
+  uint32_t s = SP20(c);
+  *first = Rd16(c, (s + 2) & kAddrMask);
+  *second = Rd16(c, (s + 4) & kAddrMask);
+  SetSP20(c, (s + 4) & kAddrMask);
 }
 
 }  // namespace sim::cpu

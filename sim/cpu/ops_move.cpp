@@ -65,6 +65,15 @@ void OpSTED(Cpu16& c, Ex& x) {
 // When the largest frame (seven words) would lie in plain RAM without SK:SP wrapping, the
 // frame is moved without a check per word; otherwise word by word through the watched path.
 constexpr uint32_t kMaxFrame = 14;
+[[gnu::noinline]] void PushFrameSlow(Cpu16& c, uint8_t m) {
+  if (m & 0x01) Push16(c, c.r.d);
+  if (m & 0x02) Push16(c, c.r.e);
+  if (m & 0x04) Push16(c, c.r.ix);
+  if (m & 0x08) Push16(c, c.r.iy);
+  if (m & 0x10) Push16(c, c.r.iz);
+  if (m & 0x20) Push16(c, KWord(c));
+  if (m & 0x40) Push16(c, Ccr(c));
+}
 void OpPSHM(Cpu16& c, Ex& x) {
   uint8_t m = uint8_t(x.v) & 0x7F;
   uint32_t s = SP20(c);
@@ -83,13 +92,7 @@ void OpPSHM(Cpu16& c, Ex& x) {
     if (m & 0x40) put(Ccr(c));
     SetSP20(c, uint32_t(p - c.bus.ram) & kAddrMask);
   } else {
-    if (m & 0x01) Push16(c, c.r.d);
-    if (m & 0x02) Push16(c, c.r.e);
-    if (m & 0x04) Push16(c, c.r.ix);
-    if (m & 0x08) Push16(c, c.r.iy);
-    if (m & 0x10) Push16(c, c.r.iz);
-    if (m & 0x20) Push16(c, KWord(c));
-    if (m & 0x40) Push16(c, Ccr(c));
+    PushFrameSlow(c, m);
   }
   x.cyc += ((s - SP20(c)) & kAddrMask) / 2 * x.op->perItem;
 }
@@ -118,6 +121,9 @@ template <bool Fast>
   if (m & 0x40) c.r.d = get();
   return n;
 }
+[[gnu::noinline]] uint32_t PullFrameSlow(Cpu16& c, uint8_t m, uint32_t s) {
+  return PullFrame<false>(c, m, s);
+}
 void OpPULM(Cpu16& c, Ex& x) {
   uint8_t m = uint8_t(x.v) & 0x7F;
   uint32_t s = SP20(c);
@@ -126,7 +132,7 @@ void OpPULM(Cpu16& c, Ex& x) {
     n = PullFrame<true>(c, m, s);
     SetSP20(c, s + 2 * n);
   } else {
-    n = PullFrame<false>(c, m, s);
+    n = PullFrameSlow(c, m, s);
   }
   x.cyc += n * x.op->perItem;
 }

@@ -139,6 +139,22 @@ inline uint16_t Step(uint16_t reg, uint8_t nibble, uint8_t mask) {
   return uint16_t((reg & ~uint16_t(mask)) | (next & mask));
 }
 
+// HR and IR from the words at X and Y; when both lie in plain RAM without a look at each,
+// and otherwise out of line, so MAC needs no stack frame of its own.
+[[gnu::noinline]] void LoadOperandsSlow(Cpu16& c) {
+  c.r.hr = Rd16(c, X20(c));
+  c.r.ir = Rd16(c, Y20(c));
+}
+[[gnu::always_inline]] inline void LoadOperands(Cpu16& c) {
+  uint32_t x = X20(c), y = Y20(c);
+  if (x + 1 < c.dataLimit && y + 1 < c.dataLimit) [[likely]] {
+    c.r.hr = RamWord(c.bus.ram + x);
+    c.r.ir = RamWord(c.bus.ram + y);
+  } else {
+    LoadOperandsSlow(c);
+  }
+}
+
 // One multiply-accumulate: AM += HR x IR (fractional, so -1 x -1 adds +1.0), step the
 // pointers, then load the next operands from the new pointers (so LDHI followed by MACs
 // walks two tables). Returns the product.
@@ -147,8 +163,7 @@ uint32_t MacOnce(Cpu16& c, uint8_t offsets) {
   Accumulate(c, p);
   c.r.ix = Step(c.r.ix, offsets >> 4, c.r.xmsk);
   c.r.iy = Step(c.r.iy, offsets & 0xF, c.r.ymsk);
-  c.r.hr = Rd16(c, X20(c));
-  c.r.ir = Rd16(c, Y20(c));
+  LoadOperands(c);
   return uint32_t(p);
 }
 
@@ -224,10 +239,7 @@ void OpTDMSK(Cpu16& c, Ex&) {
   c.r.xmsk = uint8_t(c.r.d >> 8);
   c.r.ymsk = uint8_t(c.r.d);
 }
-void OpLDHI(Cpu16& c, Ex&) {
-  c.r.hr = Rd16(c, X20(c));
-  c.r.ir = Rd16(c, Y20(c));
-}
+void OpLDHI(Cpu16& c, Ex&) { LoadOperands(c); }
 // ASLM: C takes the old sign, N the new one; a changed sign is an overflow. Z and V stay.
 void OpASLM(Cpu16& c, Ex&) {
   int64_t v = Am(c);

@@ -7,28 +7,12 @@
 #include "loader_fixture.h"
 #include "loaders/load_command.h"
 #include "loaders/srecords.h"
+#include "tests/support/srecord_writer.h"
 
 namespace loadertest {
 namespace {
 
-// One record of the given type with an address of addressBytes bytes (count, address,
-// data, then the checksum that makes the sum of all bytes 0xFF).
-std::string Record(char type, int addressBytes, uint32_t address, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> bytes;
-  bytes.push_back(static_cast<uint8_t>(addressBytes + data.size() + 1));
-  for (int i = addressBytes - 1; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(address >> (8 * i)));
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (uint8_t b : bytes) sum += b;
-  bytes.push_back(static_cast<uint8_t>(0xFF - (sum & 0xFF)));
-  std::string line = std::string("S") + type;
-  char hex[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    line += hex;
-  }
-  return line + "\n";
-}
+using testsupport::SRecord;
 
 using AddressLimitTest = LoaderTest;
 
@@ -38,9 +22,9 @@ TEST_F(AddressLimitTest, RecordsAbove20BitsFailAsWritesOutsideMemory) {
     std::string file;
     const char* error;
   } cases[] = {
-      {"S3 at 12341008", Record('3', 4, 0x12341008, {1, 2, 3, 4}) + Record('7', 4, 0, {}),
+      {"S3 at 12341008", SRecord('3', 4, 0x12341008, {1, 2, 3, 4}) + SRecord('7', 4, 0, {}),
        "[Error] Memory write error at 12341008"},
-      {"S2 at 101008", Record('2', 3, 0x101008, {1, 2, 3, 4}) + Record('8', 3, 0, {}),
+      {"S2 at 101008", SRecord('2', 3, 0x101008, {1, 2, 3, 4}) + SRecord('8', 3, 0, {}),
        "[Error] Memory write error at 101008"},
   };
   for (const Case& c : cases) {
@@ -55,7 +39,7 @@ TEST_F(AddressLimitTest, RecordsAbove20BitsFailAsWritesOutsideMemory) {
     EXPECT_EQ(loaders::Loaders().stats.bytes, 0u);
   }
   // The same data inside the 20 bits loads.
-  EXPECT_EQ(loaders::LoadFile("t.s19", Memory(Record('3', 4, 0x00041008, {1, 2, 3, 4}) + Record('7', 4, 0, {})),
+  EXPECT_EQ(loaders::LoadFile("t.s19", Memory(SRecord('3', 4, 0x00041008, {1, 2, 3, 4}) + SRecord('7', 4, 0, {})),
                               loaders::kModeAll),
             1);
   EXPECT_EQ(Ram(0x41008, 4), (std::vector<uint8_t>{1, 2, 3, 4}));

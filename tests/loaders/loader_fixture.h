@@ -1,6 +1,7 @@
 // The loader tests' fixture: the simulated board halted in background mode, the symbol
 // database and the loaders at their start-up state, the settings in a fresh directory, and
-// helpers that write fixture files and read the message boxes back.
+// helpers that write fixture files, run a reader over one in memory and read the message
+// boxes back.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -67,6 +68,30 @@ class LoaderTest : public ::testing::Test {
   }
 
   static std::vector<std::string> Boxes() { return platform::headless::TakeLog(); }
+
+  // The message boxes since the last look, each followed by "|".
+  static std::string AllBoxes() {
+    std::string all;
+    for (const std::string& b : Boxes()) all += b + "|";
+    return all;
+  }
+
+  // Runs read(file) over content as one symbol load and returns what it returned. With
+  // keepOpen the loaders hold the file, for readers that complete types from it later (the
+  // next such load or ResetLoaders closes it); otherwise it is closed after the load.
+  template <class Read>
+  static int LoadFrom(const std::string& content, bool keepOpen, Read read) {
+    std::FILE* f = Memory(content);
+    if (keepOpen) {
+      if (loaders::Loaders().keptOpen) std::fclose(loaders::Loaders().keptOpen);
+      loaders::Loaders().keptOpen = f;
+    }
+    symbols::PrepareLoad();
+    int r = read(f);
+    symbols::FinishLoad();
+    if (!keepOpen) std::fclose(f);
+    return r;
+  }
 
   sim::EmulatorBoard* board = nullptr;
   std::string dir;

@@ -6,28 +6,12 @@
 
 #include "loaders/load_writer.h"
 #include "loader_fixture.h"
+#include "tests/support/srecord_writer.h"
 
 namespace loadertest {
 namespace {
 
-// A record of the given type with a correct count and checksum (addressBytes of address).
-std::string Rec(char type, int addressBytes, uint32_t address, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> bytes;
-  bytes.push_back(static_cast<uint8_t>(addressBytes + data.size() + 1));
-  for (int i = addressBytes - 1; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(address >> (8 * i)));
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (uint8_t b : bytes) sum += b;
-  bytes.push_back(static_cast<uint8_t>(0xFF - (sum & 0xFF)));
-  std::string out = "S";
-  out += type;
-  char hex[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    out += hex;
-  }
-  return out + "\n";
-}
+using testsupport::SRecord;
 
 int Read(const std::string& content) {
   std::FILE* f = LoaderTest::Memory(content);
@@ -39,21 +23,21 @@ int Read(const std::string& content) {
 using SRecordTest = LoaderTest;
 
 TEST_F(SRecordTest, ResultCodes) {
-  const std::string s1 = Rec('1', 2, 0x1000, {1, 2});
+  const std::string s1 = SRecord('1', 2, 0x1000, {1, 2});
   std::string badSum = s1;
   badSum[badSum.size() - 2] = badSum[badSum.size() - 2] == '0' ? '1' : '0';
   const struct {
     std::string text;
     int result;
   } cases[] = {
-      {s1 + Rec('9', 2, 0, {}), loaders::kSrecEnd},
-      {Rec('0', 2, 0, {'h', 'd', 'r'}) + s1 + Rec('8', 3, 0, {}), loaders::kSrecEnd},
-      {s1 + Rec('7', 4, 0, {}), loaders::kSrecEnd},
+      {s1 + SRecord('9', 2, 0, {}), loaders::kSrecEnd},
+      {SRecord('0', 2, 0, {'h', 'd', 'r'}) + s1 + SRecord('8', 3, 0, {}), loaders::kSrecEnd},
+      {s1 + SRecord('7', 4, 0, {}), loaders::kSrecEnd},
       {s1, loaders::kSrecEndOfFile},
       {"", loaders::kSrecEndOfFile},
       {"X1130000\n", loaders::kSrecBadLine},
-      {Rec('5', 2, 1, {}), loaders::kSrecEndOfFile},  // a count record; the reading goes on
-      {Rec('4', 2, 1, {}), loaders::kSrecBadLine},
+      {SRecord('5', 2, 1, {}), loaders::kSrecEndOfFile},  // a count record; the reading goes on
+      {SRecord('4', 2, 1, {}), loaders::kSrecBadLine},
       {"S1\n", loaders::kSrecBadLength},
       {"S1011E\n", loaders::kSrecBadLength},          // fewer than 3 bytes
       {"S106100000E9\n", loaders::kSrecBadLength},    // count 6 for 5 bytes
@@ -67,8 +51,8 @@ TEST_F(SRecordTest, ResultCodes) {
 }
 
 TEST_F(SRecordTest, AddressWidthsAndDataCounts) {
-  ASSERT_EQ(Read(Rec('1', 2, 0x1000, {0xA1, 0xA2}) + Rec('2', 3, 0x12000, {0xB1, 0xB2}) +
-                 Rec('3', 4, 0x13000, {0xC1, 0xC2, 0xC3, 0xC4}) + Rec('9', 2, 0, {})),
+  ASSERT_EQ(Read(SRecord('1', 2, 0x1000, {0xA1, 0xA2}) + SRecord('2', 3, 0x12000, {0xB1, 0xB2}) +
+                 SRecord('3', 4, 0x13000, {0xC1, 0xC2, 0xC3, 0xC4}) + SRecord('9', 2, 0, {})),
             loaders::kSrecEnd);
   EXPECT_EQ(Ram(0x1000, 2), (std::vector<uint8_t>{0xA1, 0xA2}));
   EXPECT_EQ(Ram(0x12000, 2), (std::vector<uint8_t>{0xB1, 0xB2}));
@@ -80,9 +64,9 @@ TEST_F(SRecordTest, AddressWidthsAndDataCounts) {
 }
 
 TEST_F(SRecordTest, BadChecksumStopsAtThatLine) {
-  std::string bad = Rec('1', 2, 0x1010, {0x22});
+  std::string bad = SRecord('1', 2, 0x1010, {0x22});
   bad[bad.size() - 2] ^= 1;
-  EXPECT_EQ(Read(Rec('1', 2, 0x1000, {0x11}) + bad + Rec('1', 2, 0x1020, {0x33}) + Rec('9', 2, 0, {})),
+  EXPECT_EQ(Read(SRecord('1', 2, 0x1000, {0x11}) + bad + SRecord('1', 2, 0x1020, {0x33}) + SRecord('9', 2, 0, {})),
             loaders::kSrecBadChecksum);
   EXPECT_EQ(board->ram[0x1000], 0x11);
   EXPECT_EQ(board->ram[0x1010], 0x00);
@@ -94,18 +78,18 @@ TEST_F(SRecordTest, BadChecksumStopsAtThatLine) {
 // whole file's (written before the data), is silent; any other is a warning, and the data
 // after a count record are loaded all the same.
 TEST_F(SRecordTest, CountRecordsAreCheckedAndTheReadingGoesOn) {
-  const std::string a = Rec('1', 2, 0x1000, {0x11});
-  const std::string b = Rec('2', 3, 0x1020, {0x33});
-  const std::string end = Rec('9', 2, 0, {});
+  const std::string a = SRecord('1', 2, 0x1000, {0x11});
+  const std::string b = SRecord('2', 3, 0x1020, {0x33});
+  const std::string end = SRecord('9', 2, 0, {});
   const struct {
     std::string text;
     const char* warning;  // nullptr: no box
   } cases[] = {
-      {a + b + Rec('5', 2, 2, {}) + end, nullptr},
-      {Rec('0', 2, 0, {'h'}) + Rec('5', 2, 2, {}) + a + b + end, nullptr},  // before the data
-      {a + b + Rec('6', 3, 2, {}) + end, nullptr},
-      {a + Rec('5', 2, 7, {}) + b + end, "[Warning] S-record line 2 counts 7 data records; 2 were read."},
-      {a + b + Rec('6', 3, 0x10000, {}) + end, "[Warning] S-record line 3 counts 65536 data records; 2 were read."},
+      {a + b + SRecord('5', 2, 2, {}) + end, nullptr},
+      {SRecord('0', 2, 0, {'h'}) + SRecord('5', 2, 2, {}) + a + b + end, nullptr},  // before the data
+      {a + b + SRecord('6', 3, 2, {}) + end, nullptr},
+      {a + SRecord('5', 2, 7, {}) + b + end, "[Warning] S-record line 2 counts 7 data records; 2 were read."},
+      {a + b + SRecord('6', 3, 0x10000, {}) + end, "[Warning] S-record line 3 counts 65536 data records; 2 were read."},
       {a + "S50200FD\n" + b + end, nullptr},  // too short to hold a count
   };
   for (const auto& c : cases) {
@@ -128,10 +112,10 @@ TEST_F(SRecordTest, CountRecordsAreCheckedAndTheReadingGoesOn) {
 // A record that ends the reading early is reported with its line, the reason and the bytes
 // that were written before it: what is in memory is only part of the file.
 TEST_F(SRecordTest, ABadRecordIsReportedWithItsLine) {
-  const std::string good = Rec('1', 2, 0x1000, {0x11, 0x22, 0x33});
-  std::string badSum = Rec('1', 2, 0x1010, {0x44});
+  const std::string good = SRecord('1', 2, 0x1000, {0x11, 0x22, 0x33});
+  std::string badSum = SRecord('1', 2, 0x1010, {0x44});
   badSum[badSum.size() - 2] ^= 1;
-  std::string cut = Rec('1', 2, 0x1010, {0x44, 0x55});
+  std::string cut = SRecord('1', 2, 0x1010, {0x44, 0x55});
   cut.resize(cut.size() - 5);
   cut += "\n";
   const struct {
@@ -143,7 +127,7 @@ TEST_F(SRecordTest, ABadRecordIsReportedWithItsLine) {
                           "6 bytes were loaded before it."},
       {good + "\n" + good, "[Load error] S-record line 2: not an S-record, or a record type that is not read.\n"
                            "3 bytes were loaded before it."},
-      {Rec('4', 2, 0, {}), "[Load error] S-record line 1: not an S-record, or a record type that is not read.\n"
+      {SRecord('4', 2, 0, {}), "[Load error] S-record line 1: not an S-record, or a record type that is not read.\n"
                            "0 bytes were loaded before it."},
   };
   for (const auto& c : cases) {
@@ -187,7 +171,7 @@ TEST_F(SRecordTest, WriteErrorNamesTheAddressAndStopsTheReading) {
   board->faults.shifterStuck = true;
   const uint8_t data[] = {1, 2};
   EXPECT_EQ(loaders::WriteLoadData(0x1234, 2, data), 1);
-  EXPECT_EQ(Read(Rec('1', 2, 0x1000, {0x11, 0x22}) + Rec('9', 2, 0, {})), loaders::kSrecWriteError);
+  EXPECT_EQ(Read(SRecord('1', 2, 0x1000, {0x11, 0x22}) + SRecord('9', 2, 0, {})), loaders::kSrecWriteError);
   board->faults.shifterStuck = false;
   std::vector<std::string> boxes = Boxes();
   ASSERT_GE(boxes.size(), 2u);

@@ -24,17 +24,7 @@ using symbols::ElementHandle;
 class CoffTest : public loadertest::LoaderTest {
  protected:
   int Load(const std::string& content, int mode = loaders::kModeAll) {
-    std::FILE* f = Memory(content);
-    symbols::PrepareLoad();
-    int r = loaders::LoadCoff(f, mode);
-    symbols::FinishLoad();
-    std::fclose(f);
-    return r;
-  }
-  static std::string AllBoxes() {
-    std::string all;
-    for (const std::string& b : Boxes()) all += b + "|";
-    return all;
+    return LoadFrom(content, false, [mode](std::FILE* f) { return loaders::LoadCoff(f, mode); });
   }
   static std::string Name(ElementHandle symbol) {
     char name[80] = "";

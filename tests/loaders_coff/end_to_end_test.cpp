@@ -63,17 +63,7 @@ TEST_F(CoffEndToEndTest, LoadRunToMainLineAndMemberInBothDialects) {
     std::string out;
     ASSERT_TRUE(Console("load", {path}, &out)) << out;
     EXPECT_NE(out.find("loaded 76 bytes"), std::string::npos) << out;
-    ASSERT_TRUE(Console("reset", {}, &out)) << out;
-    ASSERT_TRUE(Console("goto", {"210"}, &out)) << out;
-    ASSERT_TRUE(Console("pc", {}, &out)) << out;
-    const size_t next = out.find("next=");
-    ASSERT_NE(next, std::string::npos) << out;
-    const std::string address = out.substr(next + 5, 5);
-    EXPECT_GE(std::stoul(address, nullptr, 16), 0x210u) << out;
-    EXPECT_LT(std::stoul(address, nullptr, 16), 0x214u) << out;
-    ASSERT_TRUE(Console("line", {address}, &out)) << out;
-    EXPECT_NE(out.find(" 12"), std::string::npos) << out;
-    EXPECT_NE(out.find("demo"), std::string::npos) << out;
+    ASSERT_NO_FATAL_FAILURE(consolecall::RunToMainLine());
     // The evaluator reaches the member through the structure type of the file.
     char value[256] = "";
     expr::EvalExpression(0, "pr.hi", expr::kModeEvaluate, value);

@@ -86,11 +86,7 @@ TEST_F(CoffMutationTest, MutatedFilesEndCleanly) {
       }
       if (file.size() < 4) file = goods[0];
     }
-    std::FILE* f = Memory(file);
-    symbols::PrepareLoad();
-    loaders::LoadCoff(f, static_cast<int>(run % 3));
-    symbols::FinishLoad();
-    std::fclose(f);
+    LoadFrom(file, false, [run](std::FILE* f) { return loaders::LoadCoff(f, static_cast<int>(run % 3)); });
     for (const char* name : {"gp", "arr", "argc", "in", "g", "p", "l", "bl"}) {
       symbols::ElementHandle t = symbols::GetSymbolType(symbols::FindSymbolByName(0x1005, name));
       for (int depth = 0; t && depth < 8; ++depth) t = symbols::GetTypeType(t, 1);

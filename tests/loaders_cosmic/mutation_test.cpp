@@ -60,11 +60,7 @@ TEST_F(CosmicMutationTest, MutatedFilesEndCleanly) {
       }
       if (file.size() < 2) file = goods[0];
     }
-    std::FILE* f = Memory(file);
-    symbols::PrepareLoad();
-    loaders::loadCosmic(f, static_cast<int>(run % 3));
-    symbols::FinishLoad();
-    std::fclose(f);
+    LoadFrom(file, false, [run](std::FILE* f) { return loaders::loadCosmic(f, static_cast<int>(run % 3)); });
     symbols::WalkTypes(Walk, nullptr);
     symbols::ResetSymbolDatabase();
     Boxes();

@@ -24,17 +24,7 @@ using symbols::ElementHandle;
 class EeeTest : public loadertest::LoaderTest {
  protected:
   int Load(const std::string& content, int mode = loaders::kModeAll) {
-    std::FILE* f = Memory(content);
-    loaders::Loaders().keptOpen = f;  // closed by the fixture's ResetLoaders
-    symbols::PrepareLoad();
-    int r = loaders::LoadIeee695(f, mode);
-    symbols::FinishLoad();
-    return r;
-  }
-  static std::string AllBoxes() {
-    std::string all;
-    for (const std::string& b : Boxes()) all += b + "|";
-    return all;
+    return LoadFrom(content, true, [mode](std::FILE* f) { return loaders::LoadIeee695(f, mode); });
   }
 };
 

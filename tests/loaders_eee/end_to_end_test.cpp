@@ -1,9 +1,6 @@
 // An IEEE-695 program loaded through the console's load command on the simulated board:
 // the reset vector and code come from the data part; the target then runs to the function
 // and the line of the program counter is the one the line table gives.
-#include <sstream>
-
-#include "console/registry.h"
 #include "expr/expr.h"
 #include "loaders/eee.h"
 #include "symbols/lookup.h"
@@ -11,21 +8,13 @@
 #include "symbols/types.h"
 #include "tests/loaders/loader_fixture.h"
 #include "tests/loaders_eee/writer.h"
+#include "tests/support/console_call.h"
 
 namespace {
 
 using namespace eeewriter;
 
-bool Console(const char* name, const std::vector<std::string>& args, std::string* out) {
-  console::RegisterAllCommands();
-  const console::Command* c = console::FindCommand(name);
-  if (!c) return false;
-  std::ostringstream o, e;
-  console::CommandContext ctx{o, e};
-  const bool ok = c->fn(ctx, args);
-  *out = o.str() + e.str();
-  return ok;
-}
+using consolecall::Console;
 
 using EeeEndToEndTest = loadertest::LoaderTest;
 
@@ -50,18 +39,7 @@ TEST_F(EeeEndToEndTest, LoadRunToFunctionAndFindItsLine) {
   const std::string path = Write("demo.abs", content);
   std::string out;
   ASSERT_TRUE(Console("load", {path}, &out)) << out;
-  ASSERT_TRUE(Console("reset", {}, &out)) << out;
-  ASSERT_TRUE(Console("goto", {"210"}, &out)) << out;
-  ASSERT_TRUE(Console("pc", {}, &out)) << out;
-  // The instruction the target stopped before lies in main's first line (0x210-0x213).
-  const size_t next = out.find("next=");
-  ASSERT_NE(next, std::string::npos) << out;
-  const std::string address = out.substr(next + 5, 5);
-  EXPECT_GE(std::stoul(address, nullptr, 16), 0x210u) << out;
-  EXPECT_LT(std::stoul(address, nullptr, 16), 0x214u) << out;
-  ASSERT_TRUE(Console("line", {address}, &out)) << out;
-  EXPECT_NE(out.find(" 12"), std::string::npos) << out;
-  EXPECT_NE(out.find("demo"), std::string::npos) << out;
+  ASSERT_NO_FATAL_FAILURE(consolecall::RunToMainLine());
   // The local structure's type is completed from the file the load keeps open.
   symbols::ElementHandle pr = symbols::FindSymbolByName(0x212, "pr");
   ASSERT_NE(pr, 0u);

@@ -81,17 +81,7 @@ TEST(EeeWriterTest, GivesTheByteExamplesOfThePublishedLayouts) {
 class EeeLayoutTest : public loadertest::LoaderTest {
  protected:
   int Load(const std::string& content) {
-    std::FILE* f = Memory(content);
-    loaders::Loaders().keptOpen = f;
-    symbols::PrepareLoad();
-    int r = loaders::LoadIeee695(f, loaders::kModeAll);
-    symbols::FinishLoad();
-    return r;
-  }
-  static std::string AllBoxes() {
-    std::string all;
-    for (const std::string& b : Boxes()) all += b + "|";
-    return all;
+    return LoadFrom(content, true, [](std::FILE* f) { return loaders::LoadIeee695(f, loaders::kModeAll); });
   }
   static ElementHandle TypeOf(const char* name) { return symbols::GetSymbolType(symbols::FindSymbolByName(0, name)); }
   static std::string NameOf(ElementHandle type) {

@@ -58,12 +58,8 @@ TEST_F(EeeMutationTest, MutatedFixturesEndCleanly) {
       }
       if (file.empty()) file = good;
     }
-    std::FILE* f = Memory(file);
     loaders::ResetLoaders();
-    loaders::Loaders().keptOpen = f;
-    symbols::PrepareLoad();
-    loaders::LoadIeee695(f, static_cast<int>(run % 3));
-    symbols::FinishLoad();
+    LoadFrom(file, true, [run](std::FILE* f) { return loaders::LoadIeee695(f, static_cast<int>(run % 3)); });
     for (const char* name : {"d", "e", "arg", "gv"}) {
       symbols::ElementHandle s = symbols::FindSymbolByName(0x1005, name);
       if (!s) continue;

@@ -3,16 +3,15 @@
 // the built VETRA.so, and the "Paths" settings set to the temporary directory, so that a
 // load finds its object files, sources and environment files there.
 #pragma once
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/registry.h"
 #include "loaders/load_state.h"
 #include "loaders/plugin_host.h"
 #include "plugin/vetra_internal.h"
 #include "shell/settings.h"
 #include "tests/loaders/loader_fixture.h"
+#include "tests/support/console_call.h"
 #include "tests/support/hicross_writer.h"
 
 namespace hicrosstest {
@@ -44,14 +43,7 @@ class HiCrossTest : public loadertest::LoaderTest {
   }
 
   static bool Console(const char* name, const std::vector<std::string>& args, std::string* out) {
-    console::RegisterAllCommands();
-    const console::Command* c = console::FindCommand(name);
-    if (!c) return false;
-    std::ostringstream o, e;
-    console::CommandContext ctx{o, e};
-    const bool ok = c->fn(ctx, args);
-    *out = o.str() + e.str();
-    return ok;
+    return consolecall::Console(name, args, out);
   }
 
   static constexpr const char* kLibrary = KORB16_BINARY_DIR "/VETRA.so";

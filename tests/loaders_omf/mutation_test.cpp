@@ -76,11 +76,7 @@ TEST_F(OmfMutationTest, MutatedFilesEndCleanly) {
       }
       file += framed;
     }
-    std::FILE* f = Memory(file);
-    symbols::PrepareLoad();
-    loaders::LoadOmf(f);
-    symbols::FinishLoad();
-    std::fclose(f);
+    LoadFrom(file, false, [](std::FILE* f) { return loaders::LoadOmf(f); });
     for (const char* name : {"a", "b", "p", "bits", "inner", "main", "tab"}) {
       symbols::ElementHandle t = symbols::GetSymbolType(symbols::FindSymbolByName(0x1005, name));
       for (int depth = 0; t && depth < 8; ++depth) t = symbols::GetTypeMember(t) ? symbols::GetTypeMember(t) : symbols::GetTypeType(t, 1);

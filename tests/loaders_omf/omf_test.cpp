@@ -23,17 +23,7 @@ using symbols::ElementHandle;
 class OmfTest : public loadertest::LoaderTest {
  protected:
   int Load(const std::string& content) {
-    std::FILE* f = Memory(content);
-    symbols::PrepareLoad();
-    int r = loaders::LoadOmf(f);
-    symbols::FinishLoad();
-    std::fclose(f);
-    return r;
-  }
-  static std::string AllBoxes() {
-    std::string all;
-    for (const std::string& b : Boxes()) all += b + "|";
-    return all;
+    return LoadFrom(content, false, [](std::FILE* f) { return loaders::LoadOmf(f); });
   }
   static ElementHandle Member(ElementHandle structure, int n) {
     ElementHandle m = symbols::GetTypeMember(structure);

@@ -78,11 +78,7 @@ TEST_F(SdsiMutationTest, MutatedFilesEndCleanly) {
       }
       if (file.size() < 8) file = goods[0];
     }
-    std::FILE* f = Memory(file);
-    loaders::Loaders().keptOpen = f;
-    symbols::PrepareLoad();
-    loaders::loadSdsi(f, static_cast<int>(run % 3));
-    symbols::FinishLoad();
+    LoadFrom(file, true, [run](std::FILE* f) { return loaders::loadSdsi(f, static_cast<int>(run % 3)); });
     symbols::WalkTypes(Complete, nullptr);
     loaders::ResetLoaders();  // closes the file
     symbols::ResetSymbolDatabase();

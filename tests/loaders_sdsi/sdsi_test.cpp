@@ -25,18 +25,7 @@ using symbols::ElementHandle;
 class SdsiTest : public loadertest::LoaderTest {
  protected:
   int Load(const std::string& content, int mode = loaders::kModeAll) {
-    std::FILE* f = Memory(content);
-    if (loaders::Loaders().keptOpen) std::fclose(loaders::Loaders().keptOpen);
-    loaders::Loaders().keptOpen = f;  // closed by the next load or the fixture's ResetLoaders
-    symbols::PrepareLoad();
-    int r = loaders::loadSdsi(f, mode);
-    symbols::FinishLoad();
-    return r;
-  }
-  static std::string AllBoxes() {
-    std::string all;
-    for (const std::string& b : Boxes()) all += b + "|";
-    return all;
+    return LoadFrom(content, true, [mode](std::FILE* f) { return loaders::loadSdsi(f, mode); });
   }
 };
 
