@@ -6,7 +6,6 @@
 #include "sim/trace/trace_board.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -149,22 +148,12 @@ uint8_t Status(const TraceBoard& b) {
 }
 
 // A bus cycle's size and kind as one index for the tables below: bits 1-0 the size
-// code, bit 2 a write, bit 3 a program fetch, bit 4 a fetch as an instruction starts. The
-// four fields are adjacent bytes of the cycle; where the host is little-endian one load,
-// a mask and a multiply gather their low bits (no partial product carries into bits
-// 31-27).
-static_assert(offsetof(BusCycle, write) == offsetof(BusCycle, size) + 1 &&
-              offsetof(BusCycle, program) == offsetof(BusCycle, size) + 2 &&
-              offsetof(BusCycle, start) == offsetof(BusCycle, size) + 3);
+// code, bit 2 a write, bit 3 a program fetch, bit 4 a fetch as an instruction starts.
+// (Field by field: the core has just stored them one by one, and a wider load across
+// those stores would wait for them.)
 [[gnu::always_inline]] inline unsigned CycleIndex(const BusCycle& c) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&c) + offsetof(BusCycle, size), 4);
-    return uint32_t((v & 0x01010103u) * 0x08204080u) >> 27;
-  } else {
-    return unsigned(c.size & 3) | unsigned(c.write) << 2 | unsigned(c.program) << 3 |
-           unsigned(c.start) << 4;
-  }
+  return unsigned(c.size & 3) | unsigned(c.write) << 2 | unsigned(c.program) << 3 |
+         unsigned(c.start) << 4;
 }
 constexpr bool IndexWrite(unsigned i) { return (i & 4) != 0; }
 constexpr bool IndexProgram(unsigned i) { return (i & 8) != 0; }
