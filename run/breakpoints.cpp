@@ -48,6 +48,11 @@ uint32_t CurrentPc() {
   return target::GetPC();
 }
 
+// Instructions start on even addresses (the CPU drops bit 0 of every PC it forms). An odd
+// address stands for the instruction word holding it: the opcode written there would straddle
+// two instructions, corrupt both and never stop the target.
+uint32_t InstructionWord(uint32_t address) { return address & ~1u; }
+
 // 1 when the PC stands on an opcode planted for this stop: the register read has then
 // already put it back onto the breakpoint.
 bool PcOnPlantedOpcode(const TableLock& t, uint32_t pc) {
@@ -99,6 +104,7 @@ int AllocBreakpoints() {
 }
 
 int ToggleBreakpoint(uint32_t address, int toggle, platform::HGLOBAL expression) {
+  address = InstructionWord(address);
   TableLock t;
   if (!t) return -1;
   int candidate = -1;
@@ -214,6 +220,7 @@ int IsStopBreakpoint(uint32_t address) {
 }
 
 int SetTempBreakpoint(uint32_t address) {
+  address = InstructionWord(address);
   if (!InCodeLimits(address)) {
     shell::MessageBoxCaption("Attention", "A temporary break at %lX\nis outside the code limits!\nSee the Config menu.",
                              static_cast<unsigned long>(address));

@@ -90,7 +90,12 @@ void ListCallStack(platform::HWND listBox, uint32_t address) {
     const LRESULT index = SendMessage(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     if (index >= 0) SendMessage(listBox, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(f));
     if (line.rfind("main(", 0) == 0) break;
-    address = GetReturnAddress(f, frame);
+    // A call stacks the address after it + 2 (RTS steps back by 2): the caller is the
+    // function holding the call's last word, which the stacked value itself misses when the
+    // call ends the caller.
+    const uint32_t ret = GetReturnAddress(f, frame);
+    if (ret == 0) break;
+    address = (ret - 2) & 0xFFFFFu;
     frame = GetFrame(f, frame);
   }
   SendMessage(listBox, WM_SETREDRAW, 1, 0);

@@ -47,6 +47,9 @@ void LoadList(int list) {
     ev.dataMask = uint16_t(std::strtoul(mask.c_str(), nullptr, 16));
   } else {
     ev.active = YesNo(section.c_str(), "Active", "No");
+    // Files written before the key existed have none: no upper line cared for.
+    const std::string upper = shell::ReadIniSettingText(section.c_str(), "Upper lines", "*****");
+    if (!ParseUpperLines(upper, &ev.upperCare, &ev.upperValue)) ev.upperCare = ev.upperValue = 0;
   }
 }
 
@@ -112,6 +115,35 @@ bool ParseListLine(const std::string& line, TraceRange* range) {
   return true;
 }
 
+std::string FormatUpperLines(uint8_t care, uint8_t value) {
+  std::string text;
+  for (int line = 0; line < 5; line++) {
+    const uint8_t bit = uint8_t(0x80 >> line);
+    text += !(care & bit) ? '*' : (value & bit) ? '1' : '0';
+  }
+  return text;
+}
+
+bool ParseUpperLines(const std::string& text, uint8_t* care, uint8_t* value) {
+  if (text.size() != 5) return false;
+  uint8_t c = 0, v = 0;
+  int cared = 0;
+  for (int line = 0; line < 5; line++) {
+    const uint8_t bit = uint8_t(0x80 >> line);
+    if (text[size_t(line)] == '1') v |= bit;
+    else if (text[size_t(line)] != '0' && text[size_t(line)] != '*') return false;
+    if (text[size_t(line)] != '*') {
+      c |= bit;
+      cared++;
+    }
+  }
+  // The board compares at most two of these lines.
+  if (cared > 2) return false;
+  *care = c;
+  *value = v;
+  return true;
+}
+
 void RenameListKinds(bool dataMode) {
   for (TraceEventSetup& ev : g_setup.events) {
     for (std::string& line : ev.addressLines) {
@@ -141,6 +173,7 @@ void saveTraceEventList(int list) {
     shell::WriteIniSetting(section.c_str(), "Data mask", mask);
   } else {
     shell::WriteIniSetting(section.c_str(), "Active", ev.active ? "Yes" : "No");
+    shell::WriteIniSetting(section.c_str(), "Upper lines", FormatUpperLines(ev.upperCare, ev.upperValue).c_str());
   }
   g_setup.setupChanged = true;
 }

@@ -77,12 +77,21 @@ std::string FormatListLine(int kind, const std::string& start, const std::string
 // Parses a line back into a range (start and end evaluated as address expressions; end
 // inclusive). False when an expression does not evaluate.
 bool ParseListLine(const std::string& line, TraceRange* range);
+// An event's upper-address-line qualifier as five characters, A23 first: "*" ignored, else
+// "1" or "0" (saved as "Upper lines" in the event's address-list section). Parsing refuses
+// any other text and more than two lines cared for, leaving the outputs unchanged.
+std::string FormatUpperLines(uint8_t care, uint8_t value);
+bool ParseUpperLines(const std::string& text, uint8_t* care, uint8_t* value);
+
 // Renames the kinds of every address line for the other data mode.
 void RenameListKinds(bool dataMode);
 
 // The "TraceSetup" dialog (IDOK or IDCANCEL), its procedure, and the frame commands of the
 // trace (595 the dialog, 672 toggle), installed at start-up.
 int openTraceSetup(platform::HWND parent);
+// The layout openTraceSetup uses: "TraceSetup" when its window fits a screen of this height
+// (pixels) at this cell height, else the lower "Trace_Setup" with the same controls.
+const char* TraceSetupTemplateFor(int screenHeight, int cellHeight);
 platform::BOOL TRACESETUPDLGPROC(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam);
 void InstallTraceCommands();

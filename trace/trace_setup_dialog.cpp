@@ -1,8 +1,9 @@
-// The "TraceSetup" dialog (TRACESETUPDLGPROC): the board switch and port, the measured
+// The trace setup dialog (TRACESETUPDLGPROC, templates "TraceSetup" and "Trace_Setup"): the board switch and port, the measured
 // memory sizes, the address lines, filter and data mode, counts and clock, the break and
 // extended-recording boxes, the event/list selector with the list of the selected event,
 // new and edited lines through the range dialogs, deleting lines and resetting tables, and
-// OK with the checks in their order; the jumpers dialog from its button.
+// OK with the checks in their order; the jumpers dialog from its button. Which of the two
+// layouts opens follows the screen height, so the dialog is never taller than the screen.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -288,8 +289,18 @@ BOOL TRACESETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+const char* TraceSetupTemplateFor(int screenHeight, int cellHeight) {
+  // The full layout's window: its template height in dialog units (8 per cell height), the
+  // caption and the dialog frame. A screen too low for it gets the lower layout.
+  const DialogTemplate* full = FindDialogTemplate("TraceSetup");
+  if (!full) return "Trace_Setup";
+  const int height = full->cy * cellHeight / 8 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+  return height <= screenHeight ? "TraceSetup" : "Trace_Setup";
+}
+
 int openTraceSetup(HWND parent) {
-  return DialogBoxParam(shell::Frame().instance, "TraceSetup", parent, TRACESETUPDLGPROC, 0);
+  const char* name = TraceSetupTemplateFor(GetSystemMetrics(SM_CYFULLSCREEN), HIWORD(GetDialogBaseUnits()));
+  return DialogBoxParam(shell::Frame().instance, name, parent, TRACESETUPDLGPROC, 0);
 }
 
 void InstallTraceCommands() {

@@ -95,6 +95,31 @@ TEST_F(RunTest, TemporaryBreakpointOutsideTheLimitsIsRefusedWithAMessage) {
   EXPECT_FALSE(run::IsStopBreakpoint(kNop));
 }
 
+// Instructions start on even addresses: a breakpoint or a run to an address typed odd stands
+// for the instruction word holding it. Written at the odd address, the opcode would straddle
+// two instructions and never stop the target.
+TEST_F(RunTest, OddAddressesBreakOnTheInstructionHoldingThem) {
+  const uint16_t nop = Word(kNop), loop = Word(kNop + 2);
+  for (bool temporary : {false, true}) {
+    SCOPED_TRACE(temporary ? "run to the address" : "breakpoint");
+    SetPc(kStart);
+    if (temporary) {
+      ASSERT_EQ(run::GoToAddress(1, kNop + 1), 0);
+    } else {
+      ToggleBreakpoint(kNop + 1, 1, 0);
+      EXPECT_TRUE(IsBreakpointAt(kNop, 0));
+      ASSERT_EQ(run::Go(), 0);
+    }
+    Run(300);
+    EXPECT_EQ(run::GetEmulatorState(), run::kStateReady);
+    EXPECT_EQ(Pc(), kNop);
+    EXPECT_EQ(Word(kNop), nop);
+    EXPECT_EQ(Word(kNop + 2), loop);
+    EXPECT_TRUE(Boxes().empty());
+    run::DeleteAllBreakpoints();
+  }
+}
+
 TEST_F(RunTest, PlantingRefusedWhileTheTargetRuns) {
   ToggleBreakpoint(kNop, 1, 0);
   ASSERT_EQ(target::ResumeTarget(0), 1);
@@ -134,12 +159,12 @@ TEST_F(RunTest, DeleteAllRestoresPlantedWordsAndFreesEverything) {
 
 TEST_F(RunTest, DialogLinesAndTheirCommands) {
   ToggleBreakpoint(0x400, 1, Text("main"));
-  ToggleBreakpoint(0x12345, 1, 0);
-  ToggleBreakpoint(0x12345, 1, 0);
+  ToggleBreakpoint(0x12346, 1, 0);
+  ToggleBreakpoint(0x12346, 1, 0);
   std::vector<std::string> lines = run::BreakpointLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "#0: 00000400  main     ACTIVE");
-  EXPECT_EQ(lines[1], "#1: 00012345     INACTIVE");
+  EXPECT_EQ(lines[1], "#1: 00012346     INACTIVE");
   // A long expression is cut so the line stays within 128 characters.
   ToggleBreakpoint(0x500, 1, Text(std::string(300, 'x').c_str()));
   EXPECT_EQ(run::BreakpointLine(2).size(), 127u);

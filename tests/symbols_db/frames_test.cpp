@@ -121,5 +121,20 @@ TEST_F(FramesTest, CallStackListsFunctionsUpToMainWithTheirParameters) {
   EXPECT_STREQ(text, "main()");
 }
 
+// The stacked value is the address after the call + 2: for a call that is the caller's last
+// instruction it lies past the caller's end, in the function placed after it.
+TEST_F(FramesTest, CallStackFindsACallerWhoseLastInstructionIsTheCall) {
+  PutLong(0x7000, 0x00007100);
+  PutLong(0x7004, 0x00000540);  // JSR at 0x53A..0x53D, main's last instruction
+  platform::HWND list = platform::CreateWindow("LISTBOX", "", platform::WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  ASSERT_NE(list, 0u);
+  symbols::ListCallStack(list, 0x550);
+  ASSERT_EQ(platform::SendMessage(list, platform::LB_GETCOUNT, 0, 0), 2);
+  char text[300];
+  platform::SendMessage(list, platform::LB_GETTEXT, 1, reinterpret_cast<platform::LPARAM>(text));
+  EXPECT_STREQ(text, "main()");
+  EXPECT_EQ(static_cast<symbols::ElementHandle>(platform::SendMessage(list, platform::LB_GETITEMDATA, 1, 0)), main);
+}
+
 }  // namespace
 }  // namespace symtest

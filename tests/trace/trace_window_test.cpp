@@ -1,13 +1,15 @@
 // The trace window on the headless back end with the simulated emulator and trace boards:
 // F10 starts recording, Go runs a program, the stop shows the corrected lines; raw mode and
 // the timestamp column through the window's commands; the caption; the setup dialog's OK
-// refusing a repeat count of 0 and saving 65536 as typed.
+// refusing a repeat count of 0 and saving 65536 as typed; the lower setup layout; the
+// upper address lines in the settings.
 #include <cstdio>
 #include <functional>
 
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/headless.h"
+#include "platform/resources.h"
 #include "run/run_control.h"
 #include "shell/settings.h"
 #include "shell/subsystem_hooks.h"
@@ -89,6 +91,86 @@ TEST_F(TraceWindowTest, SetupDialogChecksTheRepeatCount) {
   EXPECT_NE(boxes[0].find("Invalid Loop Count!"), std::string::npos);
   EXPECT_EQ(shell::ReadIniSettingText("Trace", "Trig count", ""), "65536");
   EXPECT_EQ(trace::TraceSetup().trigCount, 65536u);
+}
+
+// The lower layout carries every control of the full one, is filled the same way and is
+// chosen only where the full one does not fit the screen.
+TEST_F(TraceWindowTest, LowerSetupLayoutHasTheSameControls) {
+  const platform::DialogTemplate* full = platform::FindDialogTemplate("TraceSetup");
+  const platform::DialogTemplate* low = platform::FindDialogTemplate("Trace_Setup");
+  ASSERT_TRUE(full && low);
+  EXPECT_LT(low->cy, full->cy);
+  EXPECT_EQ(low->caption, "Trace Setup");
+  EXPECT_STREQ(trace::TraceSetupTemplateFor(748, 16), "TraceSetup");
+  EXPECT_STREQ(trace::TraceSetupTemplateFor(400, 16), "Trace_Setup");
+  EXPECT_STREQ(trace::TraceSetupTemplateFor(low->cy * 16 / 8 + 28, 16), "Trace_Setup");
+
+  trace::TraceSetup().trigCount = 300;
+  trace::TraceSetup().wrapBits = 2;
+  Step([&](platform::HWND d) {
+    ASSERT_NE(d, platform::HWND(0));
+    char buf[200] = {};
+    platform::GetWindowText(d, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Trace Setup");
+    for (const platform::DialogControlTemplate& c : full->controls) {
+      if (c.id <= 0) continue;
+      platform::HWND item = platform::GetDlgItem(d, c.id);
+      EXPECT_NE(item, platform::HWND(0)) << "control " << c.id;
+      // Fields the dialog fills, and the event captions it renames, carry no fixed text.
+      const bool filled = c.text.empty() || (c.id >= 2422 && c.id <= 2429);
+      platform::GetWindowText(item, buf, sizeof buf);
+      if (!filled) {
+        EXPECT_EQ(std::string(buf), c.text) << "control " << c.id;
+      }
+    }
+    platform::GetDlgItemText(d, 2445, buf, sizeof buf);
+    EXPECT_STREQ(buf, "300");
+    platform::GetDlgItemText(d, 2418, buf, sizeof buf);
+    EXPECT_STREQ(buf, "208");
+    platform::GetDlgItemText(d, 2430, buf, sizeof buf);
+    EXPECT_STREQ(buf, "\"Address\" qualifier list for \"Trig event 1\".");
+    EXPECT_TRUE(platform::IsDlgButtonChecked(d, 2409));  // A21: 2411 - wrap bits
+    EXPECT_TRUE(platform::IsDlgButtonChecked(d, 2422));
+    // The controls work as in the full layout: window mode renames the events.
+    platform::SendMessage(d, platform::WM_COMMAND, 2421, 0);
+    platform::GetDlgItemText(d, 2422, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Enable recording");
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  EXPECT_EQ(platform::DialogBoxParam(0, "Trace_Setup", Frame(), trace::TRACESETUPDLGPROC, 0), 1);
+  EXPECT_TRUE(trace::TraceSetup().windowMode);
+  EXPECT_EQ(shell::ReadIniSettingText("Trace", "Window Mode", ""), "Yes");
+}
+
+// The upper-address-line qualifier is saved beside its address list and read back; files
+// without the key, or with text the board cannot take, read as no line cared for.
+TEST_F(TraceWindowTest, UpperAddressLinesRoundTripThroughTheSettings) {
+  trace::TraceSetup().events[1].addressLines = {trace::FormatListLine(2, "1000", "1FFF", true, false, 0x1000, 0x1FFF)};
+  trace::TraceSetup().events[1].upperCare = 0x50;   // A22 and A20
+  trace::TraceSetup().events[1].upperValue = 0x40;  // A22 = 1, A20 = 0
+  trace::saveTraceEventList(2);
+  EXPECT_EQ(shell::ReadIniSettingText("TraceEvent#2", "Upper lines", ""), "*1*0*");
+  trace::ResetTraceSetup();
+  shell::LoadTraceSettings();
+  EXPECT_EQ(trace::TraceSetup().events[1].upperCare, 0x50);
+  EXPECT_EQ(trace::TraceSetup().events[1].upperValue, 0x40);
+  ASSERT_EQ(trace::TraceSetup().events[1].addressLines.size(), 1u);
+  EXPECT_EQ(trace::KindOfLine(trace::TraceSetup().events[1].addressLines[0]), 2);
+
+  struct Case {
+    const char* stored;  // nullptr: no key, as in older files
+    uint8_t care, value;
+  };
+  const Case cases[] = {{nullptr, 0, 0}, {"*****", 0, 0}, {"0***1", 0x88, 0x08},
+                        {"111**", 0, 0}, {"1x***", 0, 0}, {"1***", 0, 0}};
+  for (const Case& c : cases) {
+    shell::WriteIniSetting("TraceEvent#2", "Upper lines", c.stored);
+    trace::ResetTraceSetup();
+    shell::LoadTraceSettings();
+    EXPECT_EQ(trace::TraceSetup().events[1].upperCare, c.care) << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(trace::TraceSetup().events[1].upperValue, c.value) << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(trace::TraceSetup().events[1].addressLines.size(), 1u);
+  }
 }
 
 TEST_F(TraceWindowTest, SearchGoToFrameAndSaveAsText) {

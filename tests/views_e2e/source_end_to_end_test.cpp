@@ -82,6 +82,35 @@ std::string ObjectFile() {
   return File({m});
 }
 
+// A program whose called function builds its frame: JSR stacks PC and CCR, the function
+// saves the caller's Z and points Z one word below it (PSHM Z; TSZ; AIZ #-2), so the long at
+// Z holds the caller's Z in its low word and the long at Z+4 the stacked PK:PC. main at
+// 0x200 sets its own frame and calls bump at 0x300; an instruction follows the call.
+std::string FramedObjectFile() {
+  using namespace eeewriter;
+  std::vector<uint8_t> main, bump;
+  for (auto [address, line] : {std::pair<uint32_t, const char*>{0x200, "TSZ"}, {0x202, "JSR $0300"},
+                               {0x206, "INCW $0E00"}, {0x20A, "BRA $020A"}}) {
+    std::vector<uint8_t> c = Assembled(address, line);
+    main.insert(main.end(), c.begin(), c.end());
+  }
+  for (auto [address, line] : {std::pair<uint32_t, const char*>{0x300, "PSHM Z"}, {0x302, "TSZ"},
+                               {0x304, "AIZ #-2"}, {0x306, "INCW $0E00"}, {0x30A, "PULM Z"}, {0x30C, "RTS"}}) {
+    std::vector<uint8_t> c = Assembled(address, line);
+    bump.insert(bump.end(), c.begin(), c.end());
+  }
+  const std::vector<uint8_t> vector = {0x00, 0x00, 0x02, 0x00, 0x0F, 0x00, 0x00, 0x00};
+  Module m;
+  m.name = "framed";
+  m.data = Code(0, vector) + Code(0x200, main) + Code(0x300, bump) + Asg();
+  m.external = Public(0x20, "_main", kCode, 0x200) + Public(0x21, "_bump", kCode, 0x300);
+  m.debug = Bb1("framed") + Be() + Bb3("framed") + Bb4("main", kShort, 0x200) + Be(0x20B) +
+            Bb4("bump", kVoid, 0x300) + Be(0x30D) + Be() +
+            Bb5("framed.c") + Nn(0x23, "") + Line(0x23, 10, 0x200) + Line(0x23, 11, 0x202) +
+            Line(0x23, 12, 0x206) + Line(0x23, 4, 0x300) + Line(0x23, 5, 0x306) + Line(0x23, 6, 0x30A) + Be();
+  return File({m});
+}
+
 class SourceEndToEndTest : public ViewsTest {
  protected:
   void TearDown() override {
@@ -190,6 +219,19 @@ TEST_F(SourceEndToEndTest, BreakStepOverStepIntoWatchAndStack) {
   EXPECT_EQ(SourceRow(5), ">     5:   (*p)++;\n");
   ASSERT_TRUE(Console("stack", &stack));
   EXPECT_EQ(stack.rfind("bump(", 0), 0u) << stack;
+}
+
+// Inside a called function, once its frame is built, the stack lists the caller below it.
+TEST_F(SourceEndToEndTest, StackListsTheCallerOfAFunctionWithAFrame) {
+  std::ofstream(dir_ + "/framed.abs", std::ios::binary) << FramedObjectFile();
+  ASSERT_TRUE(Console("load " + dir_ + "/framed.abs"));
+  ASSERT_TRUE(Console("reset"));
+  ASSERT_TRUE(Console("bp 306; go; wait-stop 2000; bp 306"));  // past the frame's set-up
+  target::EnsureRegistersRead();
+  ASSERT_EQ(target::GetPC(), 0x306u);
+  std::string stack;
+  ASSERT_TRUE(Console("stack", &stack));
+  EXPECT_EQ(stack, "bump()\nmain()\n");
 }
 
 }  // namespace
