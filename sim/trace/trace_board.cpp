@@ -51,6 +51,12 @@ uint8_t ReadMemory(TraceBoard& b, uint8_t index, uint32_t address) {
   }
 }
 
+// The page map entry and the qualifier page it selects change together.
+void SetPageMapEntry(TraceBoard& b, uint32_t entry, uint8_t v) {
+  b.pageMap[entry] = v;
+  b.qualifierPage[entry] = b.qualifierData + ((uint32_t(v) * kPage) & b.qualifierMask);
+}
+
 void SetByte(uint32_t& reg, unsigned shift, uint8_t v) {
   reg = (reg & ~(0xFFu << shift)) | uint32_t(v) << shift;
 }
@@ -67,7 +73,7 @@ void WriteMemory(TraceBoard& b, uint8_t index, uint32_t address, uint8_t v) {
     return;
   }
   switch (index) {
-    case 11: b.pageMap[PageMapEntry(address)] = v; break;
+    case 11: SetPageMapEntry(b, PageMapEntry(address), v); break;
     case 12:
       // With the latch-load strobe raised, a write at address 0 loads the trigger latches
       // instead of the memory.
@@ -141,36 +147,86 @@ uint8_t Status(const TraceBoard& b) {
   return s;
 }
 
+// A bus cycle's size and kind as one index for the tables below: bits 1-0 the size
+// code, bit 2 a write, bit 3 a program fetch, bit 4 a fetch as an instruction starts.
+// (Field by field: the core has just stored them one by one, and a wider load across
+// those stores would wait for them.)
+[[gnu::always_inline]] inline unsigned CycleIndex(const BusCycle& c) {
+  return unsigned(c.size & 3) | unsigned(c.write) << 2 | unsigned(c.program) << 3 |
+         unsigned(c.start) << 4;
+}
+constexpr bool IndexWrite(unsigned i) { return (i & 4) != 0; }
+constexpr bool IndexProgram(unsigned i) { return (i & 8) != 0; }
+constexpr bool IndexStart(unsigned i) { return (i & 16) != 0; }
+
 // The qualifier codes (bit n for code n) that admit a cycle: 0 none, 3 all; in data mode
 // 1 = data reads and 2 = data writes, in opcode mode 1 = data cycles and 2 = program
-// fetches. One table lookup per cycle instead of a test per code.
-uint8_t AdmittingCodes(const BusCycle& c, bool opcodeMode) {
-  if (opcodeMode) return c.program ? 0b1100 : 0b1010;
-  if (c.program) return 0b1000;
-  return c.write ? 0b1100 : 0b1010;
+// fetches.
+constexpr uint8_t AdmittingCodes(unsigned index, bool opcodeMode) {
+  if (opcodeMode) return IndexProgram(index) ? 0b1100 : 0b1010;
+  if (IndexProgram(index)) return 0b1000;
+  return IndexWrite(index) ? 0b1100 : 0b1010;
 }
 
+// For each mode, cycle index and qualifier byte, which of its four codes admit the cycle,
+// placed where the data-qualification nibble keeps the same decision: bit 0 the filter
+// (qualifier bits 1-0), bit 3 event 1 (bits 7-6), bit 2 event 2 (bits 5-4), bit 1 event 3
+// (bits 3-2). A cycle's decisions are then this byte ANDed with its data's nibble.
+struct HitTable {
+  uint8_t hits[2][32][256];
+};
+constexpr HitTable MakeHitTable() {
+  HitTable t{};
+  for (unsigned mode = 0; mode < 2; mode++)
+    for (unsigned index = 0; index < 32; index++)
+      for (unsigned q = 0; q < 256; q++) {
+        const unsigned codes = AdmittingCodes(index, mode != 0);
+        unsigned h = (codes >> (q & 3)) & 1;
+        for (unsigned event = 1; event <= 3; event++)
+          h |= ((codes >> ((q >> (8 - 2 * event)) & 3)) & 1) << (4 - event);
+        t.hits[mode][index][q] = uint8_t(h);
+      }
+  return t;
+}
+constexpr HitTable kHits = MakeHitTable();
+const uint8_t* HitsForControl(uint8_t control) {
+  return &kHits.hits[(control & kCtrlOpcodeMode) ? 1 : 0][0][0];
+}
+
+// Frame index 10 by cycle index: the size code in bits 7-6; bit 2 data cycle, bit 1 read
+// (a fetch is a read too), bit 0 a fetch that starts nothing.
+struct FlagTable {
+  uint8_t flags[32];
+};
+constexpr FlagTable MakeFlagTable() {
+  FlagTable t{};
+  for (unsigned i = 0; i < 32; i++)
+    t.flags[i] = uint8_t((i & 3) << 6 | (IndexProgram(i) ? (IndexStart(i) ? 0x02 : 0x03)
+                                                          : (IndexWrite(i) ? 0x04 : 0x06)));
+  return t;
+}
+constexpr FlagTable kFlags = MakeFlagTable();
+
 [[gnu::always_inline]] inline void StoreFrame(TraceBoard& b, uint32_t address, const BusCycle& c,
-                                              uint64_t stamp) {
-  uint8_t* f = b.frameData + (b.frameCounter & (b.config.frameDepth - 1)) * 13;
+                                              unsigned index, uint64_t stamp) {
+  const uint32_t counter = b.frameCounter;
+  uint8_t* f = b.frameData + (counter & b.frameMask) * 13;
   // Address bits 23-0 and timestamp bits 39-0 are the frame's first eight bytes, low byte
-  // first: one store where the host is little-endian.
+  // first; the data word, index 10 (size code in bits 7-6) and index 15 the next four.
   const uint64_t head = (address & 0xFFFFFF) | stamp << 24;
+  const uint32_t tail = uint32_t(c.data) | uint32_t(kFlags.flags[index]) << 16 |
+                        uint32_t(b.signals[1]) << 24;
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(f, &head, 8);
+    std::memcpy(f + 8, &tail, 4);
   } else {
     for (unsigned i = 0; i < 8; i++) f[i] = uint8_t(head >> (8 * i));
+    for (unsigned i = 0; i < 4; i++) f[8 + i] = uint8_t(tail >> (8 * i));
   }
-  f[8] = uint8_t(c.data);
-  f[9] = uint8_t(c.data >> 8);
-  // Size code in bits 7-6; bit 2 data cycle, bit 1 read (a fetch is a read too), bit 0 a
-  // fetch that starts nothing.
-  f[10] = uint8_t((c.size & 3) << 6 |
-                  (c.program ? (c.start ? 0x02 : 0x03) : (c.write ? 0x04 : 0x06)));
-  f[11] = b.signals[1];
   f[12] = b.signals[0];
-  b.frameCounter = (b.frameCounter + 1) & 0xFFFFFF;
-  if ((b.frameCounter & (b.config.frameDepth - 1)) == 0) b.wrapped = true;
+  const uint32_t next = (counter + 1) & 0xFFFFFF;
+  b.frameCounter = next;
+  if ((next & b.frameMask) == 0) b.wrapped = true;
 }
 
 void Finish(TraceBoard& b) {
@@ -188,48 +244,45 @@ namespace {
   if (!b.recording) return;
   b.cyclesSeen++;
   // The CPU16 drives address lines 23-20 like line 19.
-  uint32_t address = c.address & 0xFFFFF;
-  if (address & 0x80000) address |= 0xF00000;
-  uint64_t stamp = cpuCycles - b.startCycles;
+  const uint32_t address = uint32_t(int32_t(c.address << 12) >> 12) & 0xFFFFFF;
+  const uint64_t stamp = cpuCycles - b.startCycles;
   if (stamp >> 39) b.stampOverflow = true;
-  const uint32_t qpage = b.pageMap[(address >> 13) & 2047];
-  const uint8_t q = b.qualifierData[(qpage * kPage + (address & (kPage - 1))) & b.qualifierMask];
-  const uint8_t dq = b.dataQualData[c.data];
-  const uint8_t codes = AdmittingCodes(c, b.control & kCtrlOpcodeMode);
-  auto hit = [&](unsigned event) {  // events 1-3
-    return ((codes >> ((q >> (8 - 2 * event)) & 3)) & (dq >> (4 - event)) & 1) != 0;
-  };
-  bool record = (codes >> (q & 3)) & dq & 1;
+  const uint8_t q = b.qualifierPage[address >> 13][address & (kPage - 1)];
+  const unsigned index = CycleIndex(c);
+  const uint8_t control = b.control;
+  // Bit 0 the filter, bits 3, 2 and 1 events 1, 2 and 3.
+  const unsigned hits = b.hitTable[index * 256 + q] & b.dataQualData[c.data];
+  bool record = hits & 1;
   bool trigger = false;
   if (!b.triggered) {
     bool fires = false;
-    if (b.control & kCtrlWindow) {
-      if (hit(1)) b.windowOpen = true;
-      if (hit(2)) b.windowOpen = false;
-      fires = hit(3);
+    if (control & kCtrlWindow) {
+      if (hits & 8) b.windowOpen = true;
+      if (hits & 4) b.windowOpen = false;
+      fires = hits & 2;
     } else if (!b.latch1) {
-      b.latch1 = hit(1);
+      b.latch1 = hits & 8;
     } else if (!b.latch2) {
-      b.latch2 = hit(2);
+      b.latch2 = hits & 4;
     } else {
-      fires = hit(3);
+      fires = hits & 2;
     }
     if (fires) {
       b.repeatCounter = uint16_t(b.repeatCounter - 1);
       if (b.repeatCounter == 0) trigger = true;
     }
   }
-  if (b.control & kCtrlWindow) record = record && b.windowOpen;
+  if (control & kCtrlWindow) record = record && b.windowOpen;
   if (trigger) {
     // The trigger cycle is always stored: it is frame 0 of the recording.
     b.triggered = true;
-    StoreFrame(b, address, c, stamp);
+    StoreFrame(b, address, c, index, stamp);
     if ((b.control & kCtrlBreakOnTrigger) && b.cpu) b.cpu->breakRequest = true;
     if (b.postCounter == 0) Finish(b);
     return;
   }
   if (!record) return;
-  StoreFrame(b, address, c, stamp);
+  StoreFrame(b, address, c, index, stamp);
   if (b.triggered && b.postCounter > 0 && --b.postCounter == 0) Finish(b);
 }
 
@@ -283,6 +336,7 @@ void TraceBoard::Write(uint16_t offset, uint8_t value) {
       if (indexReg != 24) break;
       if ((value & kCtrlReset) && !(control & kCtrlReset)) ResetBoard(*this);
       control = value;
+      hitTable = HitsForControl(value);
       break;
     default: break;
   }
@@ -299,12 +353,14 @@ void TraceBoardPowerOn(TraceBoard& b, const TraceBoardConfig& config) {
   b.runMode = 0;
   b.memAddress = 0;
   b.control = 0;
+  b.hitTable = HitsForControl(0);
   b.frames.assign(size_t(config.frameDepth) * 13 + 3, 0);  // + 3: the last frame's 8-byte head store
   b.frameData = b.frames.data();
-  for (uint8_t& e : b.pageMap) e = 0;
+  b.frameMask = config.frameDepth - 1;
   b.qualifier.assign(size_t(config.mappingPages) * kPage, 0);
   b.qualifierMask = uint32_t(b.qualifier.size() - 1);
   b.qualifierData = b.qualifier.data();
+  for (uint32_t e = 0; e < 2048; e++) SetPageMapEntry(b, e, 0);
   b.dataQual.assign(config.dataOption ? 65536 : 0, 0);
   // Without the option every data value passes every event.
   static const std::vector<uint8_t> kAllPass(65536, 0x0F);

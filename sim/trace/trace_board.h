@@ -46,6 +46,14 @@ struct TraceBoard : platform::PortDevice {
   const uint8_t* qualifierData = nullptr;  // qualifier.data()
   const uint8_t* dataQualData = nullptr;   // dataQual.data(), or all-pass without the option
   std::vector<uint8_t> dataQual;  // 4 bits per 16-bit data value
+  // Per 8 KB address page, where its qualifier page starts (qualifierData plus the page
+  // map's entry times 8 KB, under qualifierMask): kept with the page map, so a bus cycle
+  // finds its qualifier byte with two loads.
+  const uint8_t* qualifierPage[2048] = {};
+  uint32_t frameMask = 0;         // config.frameDepth - 1
+  // The filter and event decisions of the control register's mode, by cycle kind and
+  // qualifier byte (kept with the control register).
+  const uint8_t* hitTable = nullptr;
   // Counters.
   uint16_t repeatCounter = 0;  // 0 counts as 65536
   uint32_t frameCounter = 0;   // frames written (24 bits)
