@@ -64,6 +64,23 @@ void ShowEventNames(HWND dialog) {
   for (int e = 0; e < 4; e++) SetDlgItemText(dialog, kSelectFirst + 2 * e, EventName(e, g_dialog.windowMode));
 }
 
+// Per event: its "Active?" pair, its data mask and its upper-address-line qualifier. The mask
+// and the upper lines are set through the range dialogs and Reset, so they are shown again
+// after each of those.
+constexpr int kActiveFirst = 2477, kDataMaskFirst = 2458, kUpperFirst = 2473;
+
+void ShowEventFields(HWND dialog, bool withActive) {
+  for (int e = 0; e < 4; e++) {
+    const TraceEventSetup& ev = TraceSetup().events[e];
+    if (withActive)
+      CheckRadioButton(dialog, kActiveFirst + 2 * e, kActiveFirst + 2 * e + 1, kActiveFirst + 2 * e + (ev.active ? 0 : 1));
+    char mask[8];
+    std::snprintf(mask, sizeof mask, "%04X", ev.dataMask);
+    SetDlgItemText(dialog, kDataMaskFirst + e, mask);
+    SetDlgItemText(dialog, kUpperFirst + e, FormatUpperLines(ev.upperCare, ev.upperValue).c_str());
+  }
+}
+
 void Fill(HWND dialog) {
   const TraceSetupState& s = TraceSetup();
   g_dialog = DialogState{};
@@ -89,6 +106,7 @@ void Fill(HWND dialog) {
   CheckDlgButton(dialog, kExtended, s.extended);
   CheckRadioButton(dialog, kSelectFirst, kSelectLast, kSelectFirst);
   ShowEventNames(dialog);
+  ShowEventFields(dialog, true);
   ShowList(dialog);
 }
 
@@ -122,6 +140,7 @@ void EditLine(HWND dialog, bool edit) {
   }
   if (OpenRangeDialog(dialog, request) != IDOK) return;
   saveTraceEventList(g_dialog.list);
+  ShowEventFields(dialog, false);
   ShowList(dialog);
   SendDlgItemMessage(dialog, kList, LB_SETCURSEL, WPARAM(request.resultIndex), 0);
 }
@@ -217,6 +236,8 @@ bool Store(HWND dialog) {
     shell::ErrorBox("Could not initialize trace board\nat address %X", s.port);
     return false;
   }
+  // The four "Active" flags are taken last, with the address lists that carry them.
+  for (int e = 0; e < 4; e++) s.events[e].active = IsDlgButtonChecked(dialog, kActiveFirst + 2 * e) != 0;
   for (int list = 0; list < 8; list += 2) saveTraceEventList(list);
   return true;
 }
@@ -264,11 +285,13 @@ BOOL TRACESETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case 2404:
           ResetEvent(g_dialog.list / 2);
+          ShowEventFields(dialog, false);
           ShowList(dialog);
           return TRUE;
         case 2405:
           for (int e = 0; e < 4; e++) ResetEvent(e);
           for (int list = 0; list < 8; list++) saveTraceEventList(list);
+          ShowEventFields(dialog, false);
           ShowList(dialog);
           return TRUE;
         case IDOK:

@@ -329,3 +329,37 @@ TEST_F(TraceWindowTest, JumpersDialogSavesWhatChanged) {
 }
 
 }  // namespace
+
+// Each event's "Active?" pair, data mask and upper-line qualifier are shown in the setup
+// dialog; a change of Active is saved by OK and read back at the next start.
+TEST_F(TraceWindowTest, SetupDialogShowsAndSavesTheEventFields) {
+  trace::TraceSetup().events[1].active = false;
+  trace::TraceSetup().events[2].active = true;
+  trace::TraceSetup().events[2].dataMask = 0x00F0;
+  trace::TraceSetup().events[0].upperCare = 0x80;  // A23 = 1
+  trace::TraceSetup().events[0].upperValue = 0x80;
+  Step([](platform::HWND d) {
+    char buf[64] = {};
+    EXPECT_TRUE(platform::IsDlgButtonChecked(d, 2481));  // event 3: Yes
+    EXPECT_TRUE(platform::IsDlgButtonChecked(d, 2480));  // event 2: No
+    platform::GetDlgItemText(d, 2460, buf, sizeof buf);
+    EXPECT_STREQ(buf, "00F0");
+    platform::GetDlgItemText(d, 2458, buf, sizeof buf);
+    EXPECT_STREQ(buf, "FFFF");
+    platform::GetDlgItemText(d, 2473, buf, sizeof buf);
+    EXPECT_STREQ(buf, "1****");
+    // Reset this table clears the selected event's upper lines and shows it at once.
+    platform::SendMessage(d, platform::WM_COMMAND, 2404, 0);
+    platform::GetDlgItemText(d, 2473, buf, sizeof buf);
+    EXPECT_STREQ(buf, "*****");
+    platform::CheckRadioButton(d, 2479, 2480, 2479);  // event 2: Yes
+    platform::SendMessage(d, platform::WM_COMMAND, 1, 0);
+  });
+  EXPECT_EQ(trace::openTraceSetup(Frame()), 1);
+  EXPECT_TRUE(trace::TraceSetup().events[1].active);
+  EXPECT_EQ(shell::ReadIniSettingText("TraceEvent#2", "Active", ""), "Yes");
+  trace::ResetTraceSetup();
+  shell::LoadTraceSettings();
+  EXPECT_TRUE(trace::TraceSetup().events[1].active);
+  EXPECT_TRUE(trace::TraceSetup().events[2].active);
+}
