@@ -9,6 +9,7 @@
 #include "platform/globalmem.h"
 #include "platform/win.h"
 #include "registers/register_text.h"
+#include "shell/child_data_lock.h"
 #include "shell/child_windows.h"
 #include "shell/clipboard.h"
 #include "shell/colours.h"
@@ -28,22 +29,7 @@ namespace {
 constexpr int kHelpText = 7003;
 constexpr int kCaretHeight = 2;
 
-class Locked {
- public:
-  explicit Locked(HWND window) : block_(shell::GetChildDataBlock(window)) {
-    st_ = block_ ? static_cast<RegisterWindowState*>(LocalLock(block_)) : nullptr;
-  }
-  ~Locked() {
-    if (st_) LocalUnlock(block_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  RegisterWindowState* get() const { return st_; }
-
- private:
-  HLOCAL block_;
-  RegisterWindowState* st_;
-};
+using Locked = shell::LockedChildData<RegisterWindowState>;
 
 // The check mark of 597 in the local menu follows the window the user works with.
 void ShowHighlightCheck(const RegisterWindowState& st) {

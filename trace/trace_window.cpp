@@ -13,6 +13,7 @@
 
 #include "platform/globalmem.h"
 #include "platform/win.h"
+#include "shell/child_data_lock.h"
 #include "shell/child_windows.h"
 #include "shell/clipboard.h"
 #include "shell/colours.h"
@@ -33,22 +34,7 @@ namespace {
 
 constexpr int kHelpText = 7008;
 
-class Locked {
- public:
-  explicit Locked(HWND window) : block_(shell::GetChildDataBlock(window)) {
-    st_ = block_ ? static_cast<TraceWindowState*>(LocalLock(block_)) : nullptr;
-  }
-  ~Locked() {
-    if (st_) LocalUnlock(block_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  TraceWindowState* get() const { return st_; }
-
- private:
-  HLOCAL block_;
-  TraceWindowState* st_;
-};
+using Locked = shell::LockedChildData<TraceWindowState>;
 
 void ShowChecks(const TraceWindowState& st) {
   HMENU menu = shell::Frame().menu;
