@@ -58,13 +58,25 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
 }
 
 // The prefetch of an instruction that lies in the fast window: the words come straight
-// from RAM, only the listener is called.
+// from RAM, only the listener is called. The queue runs on by the length of the last
+// instruction, or starts afresh after a change of flow: one, two or three words, the
+// last of them (pc0 + 4) the one that signals the start of the instruction at pc0.
 [[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
-  uint32_t end = c.prefetchEnd;
-  if (end - pc0 > 6) end = pc0 & ~1u;  // the queue does not end within [pc0, pc0 + 6]
-  for (; end < pc0 + 6; end += 2)
-    ReportCycle(c, end, RamWord(c.bus.ram + end), 2, false, true, end == pc0 + 4);
-  c.prefetchEnd = end;
+  const uint32_t missing = pc0 + 6 - c.prefetchEnd;  // bytes, when the queue runs on
+  if (missing == 0) return;
+  const uint8_t* const ram = c.bus.ram;
+  c.prefetchEnd = pc0 + 6;
+  if (missing == 2) [[likely]] {
+    ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
+    return;
+  }
+  if (missing == 4) {
+    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
+  } else {
+    ReportCycle(c, pc0, RamWord(ram + pc0), 2, false, true, false);
+    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
+  }
+  ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
 }
 
 // Runs the decoded instruction. Bus faults of its data accesses are taken by the caller
@@ -77,7 +89,7 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   // the PC goes through SetPc, which keeps PK in step itself.
   if ((next ^ pc0) >> 16) [[unlikely]]
     SetPc(c, next);
-  return e.fn(c, e, ib, pc0);
+  return (c.bus.busCycle ? e.listened : e.fn)(c, e, ib, pc0);
 }
 
 // An instruction fetched through the bus (and the listener) rather than straight from
@@ -247,7 +259,7 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
         __builtin_memcpy(&two, ib, 2);
         const OpEntry* e = entries.e[two];
         cpu.r.pc = pc0 + entries.len[two];
-        n = e->fn(cpu, *e, ib, pc0);
+        n = e->listened(cpu, *e, ib, pc0);
       }
       used += n;
       cpu.cycles += n;  // the listener reads the count as the run goes

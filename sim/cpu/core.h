@@ -63,8 +63,10 @@ struct CpuBus {
   bool (*writeByte)(void* ctx, uint32_t address, uint8_t value) = nullptr;
   void* ctx = nullptr;
   // Optional listener; null costs nothing per instruction. While it is set, Cpu16::cycles
-// is kept up to date instruction by instruction (the listener sees the count at the start
-// of the instruction that makes the cycle).
+  // is kept up to date instruction by instruction (the listener sees the count at the start
+  // of the instruction that makes the cycle). A listener may take itself off the bus (set
+  // busCycle to null) from inside a report; it then hears no further cycle, not even the
+  // rest of that instruction's.
   BusCycleFn busCycle = nullptr;
   void* busCycleCtx = nullptr;
 };

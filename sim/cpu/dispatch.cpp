@@ -56,7 +56,7 @@ void Build(DispatchTable& t) {
   for (unsigned page = 0; page < 4; page++) {
     for (unsigned b = 0; b < 256; b++) {
       OpEntry& e = t.e[page << 8 | b];
-      e = OpEntry{illegal, 0, 2, 2, 2, 0, kdNone};
+      e = OpEntry{illegal, illegal, 0, 2, 2, 2, 0, kdNone};
       if (page == 0 && PageOfPrefix(uint8_t(b))) continue;
       uint16_t code = uint16_t(page ? (kPrefix[page] << 8 | b) : b);
       DecodedOpcode d;
@@ -65,13 +65,16 @@ void Build(DispatchTable& t) {
       const OpDef* def = FindDef(d.mnemonic);
       uint8_t kind = KindOf(d.form, d.reg);
       ExecFn fn = def ? def->forms.fn[kind] : nullptr;
+      ExecFn listened = def ? def->forms.listened[kind] : nullptr;
+      // The moves prepare no operand of their own: one executor serves with a listener too.
       if (def && (!std::strcmp(d.mnemonic, "MOVB") || !std::strcmp(d.mnemonic, "MOVW")))
-        fn = MoveHandler(d.mnemonic[3] == 'W', d.form);
+        fn = listened = MoveHandler(d.mnemonic[3] == 'W', d.form);
       if (!fn) {
         t.unhandled.emplace_back(d.mnemonic);
         continue;
       }
       e.fn = fn;
+      e.listened = listened;
       e.kind = kind;
       e.aoff = d.pos;
       if (const cpu16::OpcodeCycles* cy = cpu16::FindOpcodeCycles(code)) {

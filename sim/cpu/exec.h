@@ -67,6 +67,10 @@ using ExecFn = uint64_t (*)(Cpu16&, const OpEntry&, const uint8_t* ib, uint32_t 
 
 struct OpEntry {
   ExecFn fn;
+  // The same instruction while a bus-cycle listener is set: every data access then goes
+  // the watched way, so this executor goes there at once instead of checking for plain
+  // RAM first.
+  ExecFn listened;
   uint8_t aoff;      // offset of the address/immediate field in the instruction
   uint8_t len;       // instruction length in bytes
   uint8_t cyc;       // cycles (branch taken)
@@ -116,23 +120,26 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
   __builtin_memcpy(p, &v, 2);
 }
 
-// Tells the listener (which must be set) about one bus cycle.
+// Tells the listener about one bus cycle. It is looked up for every cycle: a listener may
+// take itself off the bus from inside a report (a trace board whose recording has ended),
+// and then hears nothing more.
 [[gnu::always_inline]] inline void ReportCycle(Cpu16& c, uint32_t a, uint16_t data, uint8_t size,
                                                bool write, bool program, bool start = false) {
-  c.bus.busCycle(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program, start});
+  if (BusCycleFn listener = c.bus.busCycle)
+    listener(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program, start});
 }
 // The watched path: plain RAM straight, the rest through the callbacks, and the listener
 // told about each access. Inline, since with a listener every data access comes here.
 [[gnu::always_inline]] inline uint8_t WatchedRead8(Cpu16& c, uint32_t a) {
   a &= kAddrMask;
   uint8_t v = a < c.bus.fastLimit ? c.bus.ram[a] : BusRead8(c, a);
-  if (c.bus.busCycle) ReportCycle(c, a, v, 1, false, false);
+  ReportCycle(c, a, v, 1, false, false);
   return v;
 }
 [[gnu::always_inline]] inline uint16_t WatchedRead16(Cpu16& c, uint32_t a) {
   a &= kAddrMask;
   uint16_t v = a + 1 < c.bus.fastLimit ? RamWord(c.bus.ram + a) : BusRead16(c, a);
-  if (c.bus.busCycle) ReportCycle(c, a, v, 2, false, false);
+  ReportCycle(c, a, v, 2, false, false);
   return v;
 }
 [[gnu::always_inline]] inline void WatchedWrite8(Cpu16& c, uint32_t a, uint8_t v) {
@@ -141,7 +148,7 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
     c.bus.ram[a] = v;
   else
     BusWrite8(c, a, v);
-  if (c.bus.busCycle) ReportCycle(c, a, v, 1, true, false);
+  ReportCycle(c, a, v, 1, true, false);
 }
 [[gnu::always_inline]] inline void WatchedWrite16(Cpu16& c, uint32_t a, uint16_t v) {
   a &= kAddrMask;
@@ -149,7 +156,7 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
     SetRamWord(c.bus.ram + a, v);
   else
     BusWrite16(c, a, v);
-  if (c.bus.busCycle) ReportCycle(c, a, v, 2, true, false);
+  ReportCycle(c, a, v, 2, true, false);
 }
 
 [[gnu::always_inline]] inline uint8_t Rd8(Cpu16& c, uint32_t a) {
@@ -426,6 +433,7 @@ void TakeException(Cpu16& c, uint8_t vector, uint32_t returnPc);
 // mnemonic comes with one executor per form it can be decoded with.
 struct FormTable {
   ExecFn fn[kdCount];
+  ExecFn listened[kdCount];  // OpEntry::listened
 };
 struct OpDef {
   const char* mnemonic;

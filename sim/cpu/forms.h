@@ -98,10 +98,19 @@ template <OpFn Op, uint8_t K, uint8_t Load>
   }
 }
 
+// The executor of a data form while a listener is set: straight to the watched path, with
+// no stop at the plain-RAM check (which always fails then) and no call in between.
+template <OpFn Op, uint8_t K, uint8_t Load>
+[[gnu::flatten]] uint64_t ExecListened(Cpu16& c, const OpEntry& e, const uint8_t* ib,
+                                       uint32_t pc0) {
+  return Body<Op, K, Load, false>(c, e, ib, pc0, EffectiveAddress<K>(c, ib + e.aoff, pc0));
+}
+
 template <OpFn Op, uint8_t Load, uint8_t... K>
 constexpr FormTable FormsOf() {
   FormTable t{};
   ((t.fn[K] = &Exec<Op, K, Load>), ...);
+  ((t.listened[K] = kDataForm<K> ? &ExecListened<Op, K, Load> : &Exec<Op, K, Load>), ...);
   return t;
 }
 

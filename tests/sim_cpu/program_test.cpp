@@ -1,6 +1,8 @@
 // Whole programs on the core: a loop calling a subroutine, a MAC filter with and without
 // saturation, stops on BGND and on the break line, and what the bus sees (prefetch ahead
 // of execution, data cycles, callbacks outside the fast window, bus errors).
+#include <memory>
+
 #include "tests/sim_cpu/cpu_fixture.h"
 
 namespace {
@@ -219,6 +221,97 @@ TEST(CpuBus, PrefetchRunsAheadOfDataCycles) {
   sim::CpuStep(b.cpu);  // at the branch target 0x2004 the queue starts afresh
   ASSERT_EQ(b.cycles.size(), 3u);
   EXPECT_EQ(b.cycles[0].address, 0x2004u);
+}
+
+// The run loop reports program fetches of code in plain RAM its own quicker way; it must
+// tell the listener exactly what single steps through the bus tell it: 2-, 4- and 6-byte
+// instructions (the queue running on by one, two and three words), taken and untaken
+// branches, a call and its return (the queue starting afresh), and data cycles between.
+TEST(CpuBus, RunReportsTheCyclesThatStepsReport) {
+  const std::vector<uint8_t> code = {
+      0x37, 0xB5, 0x00, 0x03,              // 2000 LDD #3
+      0x37, 0xFA, 0x30, 0x00,              // 2004 STD $3000
+      0x37, 0xFF, 0x30, 0x00, 0x30, 0x04,  // 2008 MOVW $3000,$3004
+      0x27, 0x7B,                          // 200E TDE
+      0x37, 0x7C, 0x00, 0x02,              // 2010 CPX #2
+      0xB7, 0x02,                          // 2014 BEQ 201C (not taken: X is 0)
+      0x36, 0x0A,                          // 2016 BSR 2024
+      0x17, 0xF5, 0x30, 0x01,              // 2018 LDAB $3001
+      0x27, 0x33, 0x30, 0x02,              // 201C INCW $3002
+      0xB0, 0xDE,                          // 2020 BRA 2004
+      0x00, 0x00,                          // 2022
+      0x37, 0x65, 0x00, 0x02,              // 2024 LDE 2,Z
+      0x27, 0xF7,                          // 2028 RTS
+  };
+  auto run = [&](bool steps, uint64_t count) {
+    auto b = std::make_unique<Board>(0x100000, true);
+    b->Put(0x2000, code);
+    sim::CpuSetPc(b->cpu, 0x2000);
+    b->cpu.r.iz = 0x3000;
+    if (steps) {
+      for (uint64_t i = 0; i < count; i++) sim::CpuStep(b->cpu);
+    } else {
+      sim::CpuRun(b->cpu, 300);
+    }
+    return b;
+  };
+  auto byRun = run(false, 0);
+  ASSERT_GT(byRun->cpu.instructions, 30u);
+  auto bySteps = run(true, byRun->cpu.instructions);
+  ASSERT_EQ(byRun->cycles.size(), bySteps->cycles.size());
+  for (size_t i = 0; i < byRun->cycles.size(); i++) {
+    const sim::BusCycle &r = byRun->cycles[i], &s = bySteps->cycles[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.address, s.address);
+    EXPECT_EQ(r.data, s.data);
+    EXPECT_EQ(r.size, s.size);
+    EXPECT_EQ(r.write, s.write);
+    EXPECT_EQ(r.program, s.program);
+    EXPECT_EQ(r.start, s.start);
+  }
+  EXPECT_EQ(byRun->cpu.r.pc, bySteps->cpu.r.pc);
+  EXPECT_EQ(byRun->Word(0x3002), bySteps->Word(0x3002));
+}
+
+// A listener may take itself off the bus from inside a report (a trace board whose
+// recording has just ended does): it hears nothing more, neither the rest of the prefetch
+// nor the data cycles, and the run goes on without it. Each case stops at a different
+// report of the first instruction (three prefetch words, then the operand read).
+TEST(CpuBus, ListenerThatLeavesDuringAnInstructionHearsNoMore) {
+  struct Leaver {
+    Board* b;
+    unsigned heard = 0, leaveAfter = 0;
+    static void Listen(void* ctx, const sim::BusCycle&) {
+      auto* l = static_cast<Leaver*>(ctx);
+      if (++l->heard == l->leaveAfter) {
+        l->b->cpu.bus.busCycle = nullptr;
+        l->b->cpu.bus.busCycleCtx = nullptr;
+      }
+    }
+  };
+  for (unsigned leaveAfter : {1u, 2u, 3u, 4u}) {
+    for (bool run : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "leave after " << leaveAfter << (run ? " run" : " step"));
+      Board b;
+      Leaver l{&b, 0, leaveAfter};
+      b.cpu.bus.busCycle = Leaver::Listen;
+      b.cpu.bus.busCycleCtx = &l;
+      b.Put(0x2000, {0x37, 0xF5, 0x30, 0x00,  // LDD $3000
+                     0xB0, 0xFA});            // BRA to itself
+      b.Put(0x3000, {0x12, 0x34});
+      sim::CpuSetPc(b.cpu, 0x2000);
+      if (run)
+        sim::CpuRun(b.cpu, 200);
+      else
+        sim::CpuStep(b.cpu);
+      EXPECT_EQ(l.heard, leaveAfter);
+      EXPECT_EQ(b.cpu.r.d, 0x1234);
+      EXPECT_EQ(b.cpu.bus.busCycle, nullptr);
+      if (run) {
+        EXPECT_GT(b.cpu.instructions, 10u);  // the rest of the budget ran unheard
+      }
+    }
+  }
 }
 
 TEST(CpuBus, WritesAreReportedWithSize) {

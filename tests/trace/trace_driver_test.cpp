@@ -218,6 +218,32 @@ TEST(TraceRecording, TriggerStopsAfterThePostTriggerCount) {
   EXPECT_GT(trace::frameTimestamp(10), trace::frameTimestamp(0));
 }
 
+// The board takes itself off the CPU's bus from inside the cycle that ends the recording;
+// whichever cycle of an instruction that is (a word of a three-word prefetch, a data
+// cycle), the run goes on unrecorded and the recording holds the trigger and its count.
+TEST(TraceRecording, RecordingMayEndOnAnyCycleOfAnInstruction) {
+  for (unsigned post = 1; post <= 12; post++) {
+    SCOPED_TRACE(post);
+    Rig rig;
+    rig.Put(0x2000, {0x27, 0x33, 0x30, 0x00, 0xB0, 0xF6});  // INCW $3000; BRA back
+    sim::CpuSetPc(rig.cpu, 0x2000);
+    ASSERT_EQ(trace::initTraceBoard(0x208, 0), 0);
+    Events e;
+    e.e[2].address = {Range(1, 0x3000, 0x3001)};
+    trace::TraceStartOptions o;
+    o.repeatCount = 1;
+    o.postCount = uint16_t(post);
+    ASSERT_EQ(trace::startTrace(e.e, o), 0);
+    sim::CpuRun(rig.cpu, 2000);
+    EXPECT_TRUE(trace::traceStatus().finished);
+    EXPECT_EQ(rig.cpu.bus.busCycle, nullptr);
+    EXPECT_EQ(rig.cpu.state, sim::CpuRunState::Running);
+    EXPECT_GT(rig.mem[0x3001], 20);  // the loop ran on after the recording ended
+    trace::stopTrace();
+    EXPECT_EQ(trace::TraceDriver().endFrame, int(post) + 1);
+  }
+}
+
 TEST(TraceRecording, WrapBitsFoldTheAddressSpace) {
   Rig rig;
   rig.Put(0x2000, {0x17, 0xF5, 0x00, 0x10, 0x37, 0xA6});  // LDAB $0010 with EK = 8
