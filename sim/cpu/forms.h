@@ -78,11 +78,12 @@ template <OpFn Op, uint8_t K, uint8_t Load, bool Fast>
   return x.cyc;
 }
 
-// The out-of-line path of a data form whose operand is not wholly in plain RAM (or is
-// watched by the listener): kept apart so the fast executor needs no saved registers.
+// The watched path of a data form: its operand is not wholly in plain RAM, or a listener
+// watches every access. Out of line, so the fast executor needs no saved registers; while a
+// listener is set it is the executor itself (the plain-RAM check would always fail then).
 template <OpFn Op, uint8_t K, uint8_t Load>
-[[gnu::noinline]] uint64_t ExecWatched(Cpu16& c, const OpEntry& e, const uint8_t* ib,
-                                       uint32_t pc0) {
+[[gnu::noinline, gnu::flatten]] uint64_t ExecWatched(Cpu16& c, const OpEntry& e, const uint8_t* ib,
+                                                     uint32_t pc0) {
   return Body<Op, K, Load, false>(c, e, ib, pc0, EffectiveAddress<K>(c, ib + e.aoff, pc0));
 }
 
@@ -98,19 +99,11 @@ template <OpFn Op, uint8_t K, uint8_t Load>
   }
 }
 
-// The executor of a data form while a listener is set: straight to the watched path, with
-// no stop at the plain-RAM check (which always fails then) and no call in between.
-template <OpFn Op, uint8_t K, uint8_t Load>
-[[gnu::flatten]] uint64_t ExecListened(Cpu16& c, const OpEntry& e, const uint8_t* ib,
-                                       uint32_t pc0) {
-  return Body<Op, K, Load, false>(c, e, ib, pc0, EffectiveAddress<K>(c, ib + e.aoff, pc0));
-}
-
 template <OpFn Op, uint8_t Load, uint8_t... K>
 constexpr FormTable FormsOf() {
   FormTable t{};
   ((t.fn[K] = &Exec<Op, K, Load>), ...);
-  ((t.listened[K] = kDataForm<K> ? &ExecListened<Op, K, Load> : &Exec<Op, K, Load>), ...);
+  ((t.listened[K] = kDataForm<K> ? &ExecWatched<Op, K, Load> : &Exec<Op, K, Load>), ...);
   return t;
 }
 
