@@ -12,6 +12,7 @@
 // kept as results during a run and put back into the CCR at its end (exec.h).
 #include "sim/cpu/core.h"
 
+#include "sim/cpu/compiled.h"
 #include "sim/cpu/dispatch.h"
 #include "sim/cpu/exec.h"
 
@@ -193,6 +194,7 @@ void CpuInit(Cpu16& cpu, const CpuBus& bus) {
   GetDispatchTable();
   OpcodeIndexTable();
   OpcodeEntryTable();
+  PrepareBlocks();
 }
 
 void CpuReset(Cpu16& cpu) {
@@ -280,6 +282,7 @@ uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
   cpu.dataLimit = DataLimit(cpu);
   const uint32_t fetchLimit = cpu.dataLimit;
   const uint8_t* const ram = cpu.bus.ram;
+  BlockSlot* const blocks = BlockCache();
   uint64_t used = 0;
   while (used < cycleBudget) {
     if (cpu.attention && Attend(cpu)) {
@@ -289,11 +292,38 @@ uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
     // The inner stretch compares against runLimit only: whatever needs a look zeroes it.
     cpu.runLimit = cycleBudget;
     const uint32_t edge = FastFetchEnd(cpu.r.pc, fetchLimit);
+    cpu.fetchEdge = edge;  // where a block may go on into the next without the loop
     while (used < cpu.runLimit) {
       const uint32_t pc0 = cpu.r.pc;
       if (pc0 >= edge) [[unlikely]] {
         used += StepWatched(cpu, t, index);  // raises attention, so edge is worked out anew
       } else {
+        if (blocks) {
+          BlockSlot& s = blocks[BlockSlotIndex(pc0)];
+          if (s.pc != pc0) {
+            s = BlockSlot{};
+            s.pc = pc0;
+          }
+          if (s.fn) {
+            if (s.last < edge) {
+              const BlockResult r = s.fn(&cpu, cpu.bus.ram, cpu.runLimit - used);
+              if (r.insns) {
+                used += r.cycles;
+                count += r.insns;
+                continue;
+              }
+              // Its program has changed: compiled afresh once it is run again. Too few
+              // cycles left for it: the one instruction is dispatched.
+              if (r.cycles) {
+                s.fn = nullptr;
+                continue;
+              }
+            }
+          } else {
+            CompileBlock(cpu, pc0, edge, s);
+            if (s.fn) continue;
+          }
+        }
         const uint8_t* ib = ram + pc0;
         uint16_t two;
         __builtin_memcpy(&two, ib, 2);

@@ -82,6 +82,7 @@ struct Cpu16 {
   // Core bookkeeping, not architectural state (the board need not touch these).
   uint32_t prefetchEnd = 0;        // first program address not yet fetched (listener only)
   uint32_t dataLimit = 0;          // fast window for data, 0 while a listener is set
+  uint32_t fetchEdge = 0;          // the run loop's fast fetch end, for compiled blocks
   bool busFault = false;           // a bus callback refused an access of this instruction
   bool attention = false;          // something for the run loop to look at (state, faults)
   // While CpuStep or CpuRun executes, N, Z, V and C live here rather than in r.ccr (each

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cpu/compiled.h"
 #include "sim/cpu/core.h"
 #include "tests/sim_cpu/json_lines.h"
 
@@ -120,7 +121,7 @@ std::string HexOf(uint64_t v) {
 }
 
 // Runs one case on a board; returns the differing fields ("" when all agree).
-std::string RunCase(CaseBoard& b, const Value& k) {
+std::string RunCase(CaseBoard& b, const Value& k, bool run) {
   const Value& init = k["init"];
   const Value& fin = k["final"];
   const uint32_t address = uint32_t(k["address"].i);
@@ -141,7 +142,10 @@ std::string RunCase(CaseBoard& b, const Value& k) {
   sim::CpuSetPc(c, uint32_t(init["PK"].i) << 16 | uint32_t(init["PC"].i));
   c.state = sim::CpuRunState::Running;
 
-  sim::CpuStep(c);
+  if (run)
+    sim::CpuRun(c, 1);  // one cycle of budget: exactly one instruction
+  else
+    sim::CpuStep(c);
 
   std::ostringstream diff;
   const Value& undefined = k["undefined"];
@@ -212,12 +216,12 @@ const std::vector<Value>& Cases() {
   return cases;
 }
 
-void RunAll(bool slow) {
+void RunAll(bool slow, bool run = false) {
   const std::vector<Value>& cases = Cases();
   ASSERT_FALSE(cases.empty()) << "no cases read from " KORB16_SOURCE_DIR "/../shared/cpu16-cases.jsonl";
   CaseBoard b(slow);
   for (const Value& k : cases) {
-    std::string d = RunCase(b, k);
+    std::string d = RunCase(b, k, run);
     if (!d.empty()) {
       ADD_FAILURE() << k["name"].s << " (" << k["bytes"].s << " at "
                     << HexOf(uint64_t(k["address"].i)) << "):" << d;
@@ -230,6 +234,12 @@ void RunAll(bool slow) {
 
 TEST(CpuCaseFile, EveryCaseAgreesWithPlainRam) { RunAll(false); }
 TEST(CpuCaseFile, EveryCaseAgreesThroughTheBusWithAListener) { RunAll(true); }
+// Each instruction compiled as a block of its own, from its first dispatch on.
+TEST(CpuCaseFile, EveryCaseAgreesAsACompiledBlock) {
+  sim::cpu::SetBlockLimit(1, 0);
+  RunAll(false, true);
+  sim::cpu::SetBlockLimit(48);
+}
 
 TEST(CpuCaseFile, ReaderHandlesTheValueKinds) {
   Value v;
