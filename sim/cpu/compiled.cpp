@@ -31,7 +31,7 @@ namespace sim::cpu {
 namespace {
 
 // Host registers.
-enum : int { RAX = 0, RCX = 1, RDX = 2, RBX = 3, RSI = 6, RDI = 7, R12 = 12, R13 = 13, R14 = 14, R15 = 15 };
+enum : int { RAX = 0, RCX = 1, RDX = 2, RBX = 3, RSP = 4, RSI = 6, RDI = 7, R12 = 12, R13 = 13, R14 = 14, R15 = 15 };
 // x86 condition codes.
 enum : int { kO = 0, kB = 2, kAE = 3, kE = 4, kNE = 5, kS = 8, kNS = 9 };
 // x86 arithmetic group numbers (the /n of opcodes 81 and 83, and the op of the r/m forms).
@@ -43,11 +43,19 @@ const int32_t oD = FIELD(r.d), oE = FIELD(r.e), oIX = FIELD(r.ix), oIY = FIELD(r
               oXK = FIELD(r.xk), oYK = FIELD(r.yk), oZK = FIELD(r.zk), oSK = FIELD(r.sk),
               oNzN = FIELD(nzN), oNzZ = FIELD(nzZ), oCfC = FIELD(cfC), oCfV = FIELD(cfV),
               oAttention = FIELD(attention), oDataLimit = FIELD(dataLimit),
-              oPrefetchEnd = FIELD(prefetchEnd), oFetchEdge = FIELD(fetchEdge);
+              oPrefetchEnd = FIELD(prefetchEnd), oFetchEdge = FIELD(fetchEdge),
+              oCycles = FIELD(cycles), oBreak = FIELD(breakRequest),
+              oListener = FIELD(bus.busCycle), oListenerCtx = FIELD(bus.busCycleCtx),
+              oFastLimit = FIELD(bus.fastLimit);
 #undef FIELD
 // A and B are the high and low bytes of D in host order.
 const int32_t oA = oD + 1, oB = oD;
 static_assert(std::endian::native == std::endian::little, "the block compiler is for x86-64");
+// The bus cycle record is put together in the block's stack frame.
+static_assert(offsetof(BusCycle, data) == 4 && offsetof(BusCycle, size) == 6 &&
+                  offsetof(BusCycle, write) == 7 && offsetof(BusCycle, program) == 8 &&
+                  offsetof(BusCycle, start) == 9 && sizeof(BusCycle) <= 16,
+              "BusCycle layout");
 static_assert(sizeof(BlockSlot) < 128, "slot index scaled by an 8-bit multiplier");
 
 // 16-bit index registers and their bank nibbles by number: 0 X, 1 Y, 2 Z, 3 SP.
@@ -331,7 +339,7 @@ const std::vector<OpInfo>& Infos() {
 
 
 // Bytes of the block prologue (pushes, arguments into place, counts zeroed).
-constexpr uint32_t kPrologueBytes = 24;
+constexpr uint32_t kPrologueBytes = 31;
 
 // One instruction of a block being compiled.
 struct Insn {
@@ -343,9 +351,9 @@ struct Insn {
 
 class Compiler {
  public:
-  Compiler(const Cpu16& c, uint32_t start, uint32_t edge, unsigned limit, BlockSlot* slots,
-           uint8_t* code, uint8_t* end)
-      : c_(c), start_(start), a_(code, end), slots_(slots) {
+  Compiler(const Cpu16& c, uint32_t start, uint32_t edge, unsigned limit, bool listened,
+           BlockSlot* slots, uint8_t* code, uint8_t* end)
+      : c_(c), start_(start), a_(code, end), slots_(slots), listened_(listened) {
     const DispatchTable& t = GetDispatchTable();
     const uint16_t* index = OpcodeIndexTable();
     const std::vector<OpInfo>& infos = Infos();
@@ -375,6 +383,7 @@ class Compiler {
     a_.MovRR(64, R15, RDX);
     a_.AluRR(32, kXor, R13, R13);
     a_.AluRR(32, kXor, R14, R14);
+    a_.AluRI(64, kSub, RSP, 16);  // room for a bus cycle record; keeps calls aligned
     top_ = a_.here();
     if (top_ - entry != kPrologueBytes) return nullptr;  // the chained jumps rely on it
     std::vector<uint8_t*> invalid = Validate(start_, end_);
@@ -382,11 +391,13 @@ class Compiler {
     OpenStretch(start_);
     for (size_t i = 0; i < insns_.size(); i++) {
       const bool isLast = i + 1 == insns_.size();
+      if (listened_) ReportPrefetch(insns_[i], i ? insns_[i - 1].e->len : 0);
       Emit(insns_[i], isLast);
     }
     // Stubs: leaving the block, the careful way of compiled instructions, loop rounds.
     for (const Leave& l : leaves_) {
       for (uint8_t* site : l.sites) a_.Patch(site, a_.here());
+      if (listened_ && l.addCycles) a_.AluMI(64, kAdd, Cpu(oCycles), l.addCycles);
       if (l.flush) a_.StoreImm(32, Cpu(oPrefetchEnd), 0xFFFFFFFFu);
       if (l.chain) {
         Chain(l);
@@ -408,6 +419,15 @@ class Compiler {
       a_.AluRI(64, kAdd, R13, r.cycles);
       a_.AluRI(64, kAdd, R14, r.insns);
       a_.StoreImm(32, Cpu(oPrefetchEnd), 0xFFFFFFFFu);
+      if (listened_) {
+        a_.AluMI(64, kAdd, Cpu(oCycles), r.addCycles);
+        std::vector<uint8_t*> look = ListenerWantsALook();
+        uint8_t* on = a_.Jmp();
+        for (uint8_t* site : look) a_.Patch(site, a_.here());
+        a_.StoreImm(32, Cpu(oPC), start_);
+        Epilogue(0, 0);
+        a_.Patch(on, a_.here());
+      }
       // A block that calls executors looks at its bytes again: one of them may have
       // written into the block.
       a_.Patch(a_.Jmp(), calls_ ? top_ : topChecked_);
@@ -435,6 +455,7 @@ class Compiler {
     bool setPc, flush;
     uint32_t pc, cycles, insns;
     bool chain = false;  // go on into the block compiled for pc, if there is one
+    uint32_t addCycles = 0;  // listened: the last instruction's cycles, not yet counted
   };
 
   // Leaves at the PC an executor has left in the CPU: counts added, then on through the
@@ -449,7 +470,7 @@ class Compiler {
   void EmitDispatch() {
     for (uint8_t* s : toDispatch_) a_.Patch(s, a_.here());
     if (toDispatch_.empty()) return;
-    std::vector<uint8_t*> plain;
+    std::vector<uint8_t*> plain = ListenerWantsALook();
     a_.TestMI8(Cpu(oAttention), 0xFF);
     plain.push_back(a_.Jcc(kNE));
     a_.Load(32, RAX, Cpu(oPC));
@@ -480,6 +501,7 @@ class Compiler {
   void Chain(const Leave& l) {
     if (l.cycles) a_.AluRI(64, kAdd, R13, l.cycles);
     if (l.insns) a_.AluRI(64, kAdd, R14, l.insns);
+    std::vector<uint8_t*> look = ListenerWantsALook();
     const BlockSlot* slot = &slots_[BlockSlotIndex(l.pc)];
     a_.MovImm64(RAX, reinterpret_cast<uint64_t>(slot));
     a_.AluMI(32, kCmp, {RAX, -1, int32_t(offsetof(BlockSlot, pc))}, l.pc);
@@ -492,9 +514,75 @@ class Compiler {
     uint8_t* none = a_.Jcc(kE);
     a_.AluRI(64, kAdd, RAX, kPrologueBytes);
     a_.OpR(32, {0xFF}, 4, RAX);  // jmp rax
-    for (uint8_t* s : {other, beyond, none}) a_.Patch(s, a_.here());
+    look.insert(look.end(), {other, beyond, none});
+    for (uint8_t* s : look) a_.Patch(s, a_.here());
     a_.StoreImm(32, Cpu(oPC), l.pc);
     Epilogue(0, 0);
+  }
+
+  // With a listener: the jumps taken when it has raised the break line or left the bus,
+  // which the run loop must see after the instruction (none without a listener).
+  std::vector<uint8_t*> ListenerWantsALook() {
+    if (!listened_) return {};
+    a_.TestMI8(Cpu(oBreak), 0xFF);
+    uint8_t* brk = a_.Jcc(kNE);
+    a_.AluMI(64, kCmp, Cpu(oListener), 0);
+    return {brk, a_.Jcc(kE)};
+  }
+
+  // Tells the listener about a bus cycle put together in the stack frame: the address
+  // from a register (or addrReg < 0: the constant addr), the data from dataReg.
+  void Report(int addrReg, uint32_t addr, int dataReg, uint8_t size, bool write, bool program,
+              bool start) {
+    const Mem rec{RSP, -1, 0};
+    if (addrReg >= 0)
+      a_.Store(32, rec, addrReg);
+    else
+      a_.StoreImm(32, rec, addr);
+    a_.Store(16, {RSP, -1, 4}, dataReg);
+    a_.StoreImm(32, {RSP, -1, 6},
+                uint32_t(size) | uint32_t(write) << 8 | uint32_t(program) << 16 |
+                    uint32_t(start) << 24);
+    // Looked up for every cycle: the listener may have left in the last report.
+    a_.Load(64, RAX, Cpu(oListener));
+    a_.OpR(64, {0x85}, RAX, RAX);  // test rax, rax
+    uint8_t* none = a_.Jcc(kE);
+    a_.Load(64, RDI, Cpu(oListenerCtx));
+    a_.MovRR(64, RSI, RSP);
+    a_.CallR(RAX);
+    a_.Patch(none, a_.here());
+  }
+
+  // The program words fetched before the instruction runs. The queue was left by the
+  // instruction before (prevLen bytes long) when there is one in this block; at the top
+  // the state of the queue is known only at run time.
+  void ReportPrefetch(const Insn& in, uint32_t prevLen) {
+    if (!prevLen) {
+      a_.MovRR(64, RDI, RBX);
+      a_.MovImm32(RSI, in.pc);
+      a_.MovImm64(RAX, reinterpret_cast<uint64_t>(&PrefetchAtTop));
+      a_.CallR(RAX);
+      return;
+    }
+    for (uint32_t off = 6 - prevLen; off < 6; off += 2) {
+      a_.MovzxW(RCX, Ram(-1, int32_t(in.pc + off)));
+      a_.ShiftRI(16, 0, RCX, 8);
+      Report(-1, in.pc + off, RCX, 2, false, true, off == 4);
+    }
+    a_.StoreImm(32, Cpu(oPrefetchEnd), in.pc + 6);
+  }
+  static void PrefetchAtTop(Cpu16* c, uint32_t pc0) { PrefetchFast(*c, pc0); }
+
+  // After an instruction's data access: the listener hears of it, and the value comes back
+  // into ecx (the call takes the scratch registers).
+  void ReportData(int width, bool write) {
+    if (!listened_) return;
+    Report(RAX, 0, RCX, uint8_t(width / 8), write, false, false);
+    if (width == 16)
+      a_.MovzxW(RCX, {RSP, -1, 4});
+    else
+      a_.MovzxB(RCX, {RSP, -1, 4});
+    a_.Load(32, RAX, {RSP, -1, 0});
   }
   struct Careful {
     uint8_t* site;
@@ -504,9 +592,11 @@ class Compiler {
   struct Round {
     uint8_t* site;
     uint32_t cycles, insns;
+    uint32_t addCycles;  // the branch's own, into Cpu16::cycles when listened
   };
 
   void Pops() {
+    a_.AluRI(64, kAdd, RSP, 16);
     a_.Pop(R15);
     a_.Pop(R14);
     a_.Pop(R13);
@@ -576,9 +666,10 @@ class Compiler {
     a_.MovImm64(RSI, reinterpret_cast<uint64_t>(in.e));
     a_.Lea(64, RDX, Ram(-1, int32_t(in.pc)));
     a_.MovImm32(RCX, in.pc);
-    a_.MovImm64(RAX, reinterpret_cast<uint64_t>(in.e->fn));
+    a_.MovImm64(RAX, reinterpret_cast<uint64_t>(listened_ ? in.e->listened : in.e->fn));
     a_.CallR(RAX);
     a_.AluRR(64, kAdd, R13, RAX);
+    if (listened_) a_.OpM(64, {0x01}, RAX, Cpu(oCycles));  // add [cycles], rax
   }
 
   // The address of a data operand into eax; false for forms compiled no other way.
@@ -618,13 +709,16 @@ class Compiler {
   }
   // Plain RAM only: the operand's bytes must lie below the data window's end; otherwise
   // the instruction runs its executor (which goes through the bus) and the block ends.
+  // With a listener the data window is closed (every access is watched), so the check is
+  // against plain RAM itself.
+  int32_t Window() const { return listened_ ? oFastLimit : oDataLimit; }
   void CheckWord(const Insn& in) {
     a_.Lea(32, RCX, {RAX, -1, 1});
-    a_.AluRM(32, kCmp, RCX, Cpu(oDataLimit));
+    a_.AluRM(32, kCmp, RCX, Cpu(Window()));
     careful_.push_back({a_.Jcc(kAE), &in, cycles_, count_});
   }
   void CheckByte(const Insn& in) {
-    a_.AluRM(32, kCmp, RAX, Cpu(oDataLimit));
+    a_.AluRM(32, kCmp, RAX, Cpu(Window()));
     careful_.push_back({a_.Jcc(kAE), &in, cycles_, count_});
   }
   // The operand word at eax into ecx.
@@ -637,6 +731,7 @@ class Compiler {
     a_.AluRI(32, kSub, RAX, start_ - (width - 1));
     a_.AluRI(32, kCmp, RAX, end_ - start_ + (width - 1));
     LeaveAt(a_.Jcc(kB), true, in.pc + in.e->len, false, cycles_ + in.e->cyc, count_ + 1);
+    leaves_.back().addCycles = in.e->cyc;
   }
   // N and Z of the 16- or 8-bit value in reg, V cleared (loads, stores, logic).
   void LogicFlags(int reg, int width) {
@@ -690,6 +785,7 @@ class Compiler {
         Address(in);
         CheckWord(in);
         LoadWord();
+        ReportData(16, false);
         a_.Store(16, Cpu(p.field), RCX);
         LogicFlags(RCX, 16);
         return true;
@@ -703,6 +799,7 @@ class Compiler {
         Address(in);
         CheckByte(in);
         a_.MovzxB(RCX, Ram(RAX, 0));
+        ReportData(8, false);
         a_.Store(8, Cpu(p.field), RCX);
         LogicFlags(RCX, 8);
         return true;
@@ -714,6 +811,7 @@ class Compiler {
         a_.MovRR(32, RDX, RCX);
         a_.ShiftRI(16, 0, RDX, 8);
         a_.Store(16, Ram(RAX, 0), RDX);
+        ReportData(16, true);
         LogicFlags(RCX, 16);
         StoreHitsBlock(in, 2);
         return true;
@@ -723,6 +821,7 @@ class Compiler {
         CheckByte(in);
         a_.MovzxB(RCX, Cpu(p.field));
         a_.Store(8, Ram(RAX, 0), RCX);
+        ReportData(8, true);
         LogicFlags(RCX, 8);
         StoreHitsBlock(in, 1);
         return true;
@@ -740,6 +839,7 @@ class Compiler {
           Address(in);
           CheckWord(in);
           LoadWord();
+          ReportData(16, false);
         } else {
           return false;
         }
@@ -808,10 +908,11 @@ class Compiler {
         return true;
       case Kind::Nop:
         return true;
+      // A frame move with a listener reports word by word: its executor does that.
       case Kind::Push:
-        return EmitPush(in);
+        return !listened_ && EmitPush(in);
       case Kind::Pull:
-        return EmitPull(in);
+        return !listened_ && EmitPull(in);
       case Kind::Branch:
         return EmitBranch(in, isLast);
       case Kind::Call:
@@ -938,12 +1039,14 @@ class Compiler {
     const uint32_t takenCycles = cycles_ + in.e->cyc;
     if (!taken.empty()) {
       if (target == start_) {
-        for (uint8_t* s : taken) rounds_.push_back({s, takenCycles, count_ + 1});
+        for (uint8_t* s : taken) rounds_.push_back({s, takenCycles, count_ + 1, in.e->cyc});
       } else {
-        leaves_.push_back({taken, true, true, target, takenCycles, count_ + 1, true});
+        leaves_.push_back({taken, true, true, target, takenCycles, count_ + 1, true, in.e->cyc});
       }
     }
     for (uint8_t* s : notTaken) a_.Patch(s, a_.here());
+    if (listened_ && in.info->plan.aux != cAlways)
+      a_.AluMI(64, kAdd, Cpu(oCycles), in.e->cycOther);
     cycles_ += in.e->cycOther;
     count_++;
     (void)isLast;
@@ -957,9 +1060,15 @@ class Compiler {
     frameCycles_ = 0;
     if (EmitNative(in, isLast)) {
       if (!branch) {
-        cycles_ += frameCycles_ ? frameCycles_ : in.e->cyc;
+        const uint32_t own = frameCycles_ ? frameCycles_ : in.e->cyc;
+        if (listened_) a_.AluMI(64, kAdd, Cpu(oCycles), own);  // read by the listener
+        cycles_ += own;
         count_++;
       }
+      // The listener may have raised the break line or left (the last instruction's exit
+      // looks itself).
+      if (!isLast)
+        for (uint8_t* site : ListenerWantsALook()) LeaveAt(site, true, next, false, cycles_, count_);
       if (isLast) {
         CloseStretch();
         // An unconditional branch has left already.
@@ -984,6 +1093,7 @@ class Compiler {
     a_.TestMI8(Cpu(oAttention), 0xFF);
     LeaveAt(a_.Jcc(kNE), false, 0, false, cycles_, count_);
     for (uint8_t* s : Validate(next, end_)) LeaveAt(s, false, 0, false, cycles_, count_);
+    for (uint8_t* s : ListenerWantsALook()) LeaveAt(s, false, 0, false, cycles_, count_);
     OpenStretch(next);
   }
 
@@ -991,6 +1101,7 @@ class Compiler {
   uint32_t start_, end_ = 0;
   Asm a_;
   BlockSlot* slots_;
+  bool listened_;
   std::vector<Insn> insns_;
   std::vector<Leave> leaves_;
   std::vector<Careful> careful_;
@@ -1016,6 +1127,7 @@ thread_local Settings tSettings;
 
 struct Cache {
   BlockSlot slots[kBlockSlots];
+  BlockSlot listenedSlots[kBlockSlots];  // blocks that report to a bus-cycle listener
   uint8_t* code = nullptr;
   size_t used = 0;
   bool broken = false;
@@ -1032,6 +1144,7 @@ struct Cache {
   }
   void Clear() {
     for (BlockSlot& s : slots) s = BlockSlot{};
+    for (BlockSlot& s : listenedSlots) s = BlockSlot{};
     used = 0;
   }
 };
@@ -1041,13 +1154,15 @@ thread_local std::unique_ptr<Cache> tCache;
 
 void PrepareBlocks() { Infos(); }
 
-BlockSlot* BlockCache() {
+BlockSlot* BlockCache(bool listened) {
   if (!tSettings.limit) return nullptr;
   if (!tCache) tCache = std::make_unique<Cache>();
-  return tCache->broken ? nullptr : tCache->slots;
+  if (tCache->broken) return nullptr;
+  return listened ? tCache->listenedSlots : tCache->slots;
 }
 
 void CompileBlock(const Cpu16& cpu, uint32_t pc, uint32_t edge, BlockSlot& slot) {
+  const bool listened = cpu.bus.busCycle != nullptr;
   if (++slot.visits <= tSettings.hot) return;
   slot.visits = 0;
   Cache& k = *tCache;
@@ -1056,7 +1171,8 @@ void CompileBlock(const Cpu16& cpu, uint32_t pc, uint32_t edge, BlockSlot& slot)
     slot.pc = pc;
   }
   uint8_t* code = k.code + k.used;
-  Compiler comp(cpu, pc, edge, tSettings.limit, k.slots, code, code + kBlockBytesMax);
+  Compiler comp(cpu, pc, edge, tSettings.limit, listened,
+                listened ? k.listenedSlots : k.slots, code, code + kBlockBytesMax);
   uint32_t last = 0;
   slot.fn = comp.Build(&last);
   slot.last = last;
@@ -1074,7 +1190,7 @@ unsigned BlockLimit() { return tSettings.limit; }
 #else  // no block compiler on this host
 
 void PrepareBlocks() {}
-BlockSlot* BlockCache() { return nullptr; }
+BlockSlot* BlockCache(bool) { return nullptr; }
 void CompileBlock(const Cpu16&, uint32_t, uint32_t, BlockSlot& slot) { slot.fn = nullptr; }
 void SetBlockLimit(unsigned, unsigned) {}
 unsigned BlockLimit() { return 0; }

@@ -1,4 +1,4 @@
-// Compiled blocks for the run loop without a listener: straight-line stretches of program
+// Compiled blocks for the run loops: straight-line stretches of program
 // in the fast window are translated once into host code that works on the Cpu16 struct
 // directly, so the frequent instructions (loads, stores, word arithmetic, index additions,
 // branches) cost a few host instructions each instead of a table dispatch and a call.
@@ -41,9 +41,9 @@ inline unsigned BlockSlotIndex(uint32_t pc) { return (pc >> 1) & (kBlockSlots - 
 // Builds the compiler's opcode table (once per process), so the first run does not.
 void PrepareBlocks();
 
-// The calling thread's block cache, or null when blocks cannot be compiled here (another
-// host, no executable memory, or turned off).
-BlockSlot* BlockCache();
+// The calling thread's block cache for runs without or with a bus-cycle listener, or null
+// when blocks cannot be compiled here (another host, no executable memory, or turned off).
+BlockSlot* BlockCache(bool listened);
 
 // Counts a dispatch at pc (the slot's address) and, once the address has been seen often
 // enough, compiles the block starting there into the slot; every instruction of it lies

@@ -58,28 +58,6 @@ void Prefetch(Cpu16& c, uint32_t pc0) {
   }
 }
 
-// The prefetch of an instruction that lies in the fast window: the words come straight
-// from RAM, only the listener is called. The queue runs on by the length of the last
-// instruction, or starts afresh after a change of flow: one, two or three words, the
-// last of them (pc0 + 4) the one that signals the start of the instruction at pc0.
-[[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
-  const uint32_t missing = pc0 + 6 - c.prefetchEnd;  // bytes, when the queue runs on
-  if (missing == 0) return;
-  const uint8_t* const ram = c.bus.ram;
-  c.prefetchEnd = pc0 + 6;
-  if (missing == 2) [[likely]] {
-    ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
-    return;
-  }
-  if (missing == 4) {
-    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
-  } else {
-    ReportCycle(c, pc0, RamWord(ram + pc0), 2, false, true, false);
-    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
-  }
-  ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
-}
-
 // Runs the decoded instruction. Bus faults of its data accesses are taken by the caller
 // when it attends (see Attend).
 [[gnu::always_inline]] inline uint64_t Execute(Cpu16& c, const OpEntry& e, const uint8_t* ib,
@@ -229,6 +207,36 @@ uint32_t CpuStep(Cpu16& cpu) {
 
 namespace {
 
+// Runs the compiled block for pc0, compiling it once the address is hot, and adds what it
+// did to the run's totals. False when the instruction at pc0 must be dispatched instead.
+[[gnu::always_inline]] inline bool RunBlock(Cpu16& cpu, BlockSlot* blocks, uint32_t pc0,
+                                            uint32_t edge, uint64_t& used, uint64_t& count) {
+  if (!blocks) return false;
+  BlockSlot& s = blocks[BlockSlotIndex(pc0)];
+  if (s.pc != pc0) {
+    s = BlockSlot{};
+    s.pc = pc0;
+  }
+  if (!s.fn) {
+    CompileBlock(cpu, pc0, edge, s);
+    return s.fn != nullptr;  // run on the next round of the loop
+  }
+  if (s.last >= edge) return false;
+  const BlockResult r = s.fn(&cpu, cpu.bus.ram, cpu.runLimit - used);
+  if (r.insns) {
+    used += r.cycles;
+    count += r.insns;
+    return true;
+  }
+  // Its program has changed: compiled afresh once it is hot again. Too few cycles left
+  // for it: the one instruction is dispatched.
+  if (r.cycles) {
+    s.fn = nullptr;
+    return true;
+  }
+  return false;
+}
+
 // The run loop while a bus-cycle listener is set: every data access takes the watched
 // path (dataLimit is 0), and the program fetches of an instruction in the fast window are
 // reported straight from RAM. The listener may raise the break line or take itself off
@@ -240,6 +248,7 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
   const OpcodeEntries& entries = OpcodeEntryTable();
   const uint8_t* const ram = cpu.bus.ram;
   const uint32_t window = FastWindow(cpu);
+  BlockSlot* const blocks = BlockCache(true);
   cpu.dataLimit = 0;
   uint64_t used = 0;
   while (used < cycleBudget && cpu.bus.busCycle) {
@@ -249,11 +258,18 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
     }
     cpu.runLimit = cycleBudget;
     const uint32_t edge = FastFetchEnd(cpu.r.pc, window);
+    cpu.fetchEdge = edge;
     while (used < cpu.runLimit) {
       const uint32_t pc0 = cpu.r.pc;
       uint64_t n;
       if (pc0 >= edge) [[unlikely]] {
         n = StepWatched(cpu, t, index);
+      } else if (RunBlock(cpu, blocks, pc0, edge, used, count)) {
+        // The block has counted Cpu16::cycles as it went, and looked at the break line
+        // and the listener after each instruction.
+        if (cpu.breakRequest || !cpu.bus.busCycle) [[unlikely]]
+          RaiseAttention(cpu);
+        continue;
       } else {
         PrefetchFast(cpu, pc0);
         const uint8_t* ib = ram + pc0;
@@ -282,7 +298,7 @@ uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
   cpu.dataLimit = DataLimit(cpu);
   const uint32_t fetchLimit = cpu.dataLimit;
   const uint8_t* const ram = cpu.bus.ram;
-  BlockSlot* const blocks = BlockCache();
+  BlockSlot* const blocks = BlockCache(false);
   uint64_t used = 0;
   while (used < cycleBudget) {
     if (cpu.attention && Attend(cpu)) {
@@ -298,32 +314,7 @@ uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
       if (pc0 >= edge) [[unlikely]] {
         used += StepWatched(cpu, t, index);  // raises attention, so edge is worked out anew
       } else {
-        if (blocks) {
-          BlockSlot& s = blocks[BlockSlotIndex(pc0)];
-          if (s.pc != pc0) {
-            s = BlockSlot{};
-            s.pc = pc0;
-          }
-          if (s.fn) {
-            if (s.last < edge) {
-              const BlockResult r = s.fn(&cpu, cpu.bus.ram, cpu.runLimit - used);
-              if (r.insns) {
-                used += r.cycles;
-                count += r.insns;
-                continue;
-              }
-              // Its program has changed: compiled afresh once it is run again. Too few
-              // cycles left for it: the one instruction is dispatched.
-              if (r.cycles) {
-                s.fn = nullptr;
-                continue;
-              }
-            }
-          } else {
-            CompileBlock(cpu, pc0, edge, s);
-            if (s.fn) continue;
-          }
-        }
+        if (RunBlock(cpu, blocks, pc0, edge, used, count)) continue;
         const uint8_t* ib = ram + pc0;
         uint16_t two;
         __builtin_memcpy(&two, ib, 2);

@@ -128,6 +128,28 @@ inline uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
   if (BusCycleFn listener = c.bus.busCycle)
     listener(c.bus.busCycleCtx, BusCycle{a & kAddrMask, data, size, write, program, start});
 }
+// The prefetch of an instruction that lies in the fast window: the words come straight
+// from RAM, only the listener is called. The queue runs on by the length of the last
+// instruction, or starts afresh after a change of flow: one, two or three words, the
+// last of them (pc0 + 4) the one that signals the start of the instruction at pc0.
+[[gnu::always_inline]] inline void PrefetchFast(Cpu16& c, uint32_t pc0) {
+  const uint32_t missing = pc0 + 6 - c.prefetchEnd;  // bytes, when the queue runs on
+  if (missing == 0) return;
+  const uint8_t* const ram = c.bus.ram;
+  c.prefetchEnd = pc0 + 6;
+  if (missing == 2) [[likely]] {
+    ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
+    return;
+  }
+  if (missing == 4) {
+    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
+  } else {
+    ReportCycle(c, pc0, RamWord(ram + pc0), 2, false, true, false);
+    ReportCycle(c, pc0 + 2, RamWord(ram + pc0 + 2), 2, false, true, false);
+  }
+  ReportCycle(c, pc0 + 4, RamWord(ram + pc0 + 4), 2, false, true, true);
+}
+
 // The watched path: plain RAM straight, the rest through the callbacks, and the listener
 // told about each access. Inline, since with a listener every data access comes here.
 [[gnu::always_inline]] inline uint8_t WatchedRead8(Cpu16& c, uint32_t a) {

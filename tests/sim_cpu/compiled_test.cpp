@@ -62,12 +62,45 @@ void Randomise(Board& b, uint32_t seed) {
   b.cpu.backgroundEnabled = false;  // a double fault halts rather than stopping the run
 }
 
+// A listener that folds every bus cycle, and the CPU's cycle count as it hears it, into a
+// hash. After `leaveAfter` cycles it leaves the bus, or raises the break line.
+struct Ear {
+  sim::Cpu16* cpu = nullptr;
+  uint64_t hash = 1469598103934665603ull, heard = 0, leaveAfter = ~0ull;
+  bool breakInstead = false;
+  static void Hear(void* ctx, const sim::BusCycle& c) {
+    auto* e = static_cast<Ear*>(ctx);
+    const uint64_t fields[] = {c.address, c.data, c.size, c.write, c.program, c.start,
+                               e->cpu->cycles};
+    for (uint64_t f : fields) e->hash = (e->hash ^ f) * 1099511628211ull;
+    if (++e->heard == e->leaveAfter) {
+      if (e->breakInstead)
+        e->cpu->breakRequest = true;
+      else
+        e->cpu->bus.busCycle = nullptr;
+    }
+  }
+  void Attach(sim::Cpu16& c) {
+    cpu = &c;
+    c.bus.busCycle = Hear;
+    c.bus.busCycleCtx = this;
+  }
+};
+
 // Runs a board in slices of cycles with blocks off, then an identical one with blocks on,
-// and compares them after every slice.
-void Compare(uint32_t seed, uint32_t fastLimit, unsigned limit, unsigned hot) {
+// and compares them after every slice (and what their listeners heard, when listened).
+void Compare(uint32_t seed, uint32_t fastLimit, unsigned limit, unsigned hot,
+             bool listened = false, uint64_t leaveAfter = ~0ull, bool breakInstead = false) {
   Board plain(fastLimit), compiled(fastLimit);
   Randomise(plain, seed);
   Randomise(compiled, seed);
+  Ear plainEar, compiledEar;
+  if (listened) {
+    plainEar.Attach(plain.cpu);
+    compiledEar.Attach(compiled.cpu);
+    plainEar.leaveAfter = compiledEar.leaveAfter = leaveAfter;
+    plainEar.breakInstead = compiledEar.breakInstead = breakInstead;
+  }
   const uint64_t slices[] = {1, 2, 3, 5, 8, 13, 100, 1000, 4000, 20000, 1, 50000};
   for (uint64_t budget : slices) {
     uint64_t usedPlain, usedCompiled;
@@ -81,6 +114,9 @@ void Compare(uint32_t seed, uint32_t fastLimit, unsigned limit, unsigned hot) {
     }
     ASSERT_EQ(State(plain.cpu), State(compiled.cpu)) << "seed " << seed << ", slice " << budget;
     ASSERT_EQ(usedPlain, usedCompiled) << "seed " << seed;
+    ASSERT_EQ(plainEar.heard, compiledEar.heard) << "seed " << seed << ", slice " << budget;
+    ASSERT_EQ(plainEar.hash, compiledEar.hash) << "seed " << seed << ", slice " << budget;
+    ASSERT_EQ(plain.cpu.bus.busCycle == nullptr, compiled.cpu.bus.busCycle == nullptr);
     if (plain.cpu.state != sim::CpuRunState::Running) break;
   }
   EXPECT_EQ(MemoryHash(plain), MemoryHash(compiled)) << "seed " << seed;
@@ -93,6 +129,18 @@ TEST(CompiledBlocks, RandomProgramsRunAsTheTableLoopRunsThem) {
     Compare(seed, 0x100000, 48, 0);
     Compare(seed, 0x80000, 48, 2);
     Compare(seed, 0x100000, 3, 0);
+  }
+}
+
+// With a listener the blocks report every program word and data access, in the table
+// loop's order and with the cycle count it shows; a listener that leaves the bus or
+// raises the break line part-way through is obeyed at the same point.
+TEST(CompiledBlocks, ListenersHearWhatTheTableLoopReports) {
+  for (uint32_t seed = 1; seed <= 30; seed++) {
+    Compare(seed, 0x100000, 48, 0, true);
+    Compare(seed, 0x80000, 48, 2, true);
+    Compare(seed, 0x100000, 48, 0, true, 100 + seed * 37);
+    Compare(seed, 0x100000, 48, 0, true, 100 + seed * 37, true);
   }
 }
 
