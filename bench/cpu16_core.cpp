@@ -4,9 +4,9 @@
 //  - a C-like mix: arguments pushed, JSR, a frame through TSZ with locals at negative
 //    offsets from Z, extended-address globals, CPD/BLE loops, byte increments and a
 //    switch through a jump table.
-// Each runs without and with a bus-cycle listener. Reports simulated instructions per
-// second ("insn/s"); host instructions per simulated instruction are measured with
-// callgrind (README.md). After timing, each run steps the program on to the top of its
+// Each runs without and with a bus-cycle listener, and without compiled blocks (the table
+// loop alone). Reports simulated instructions per second ("insn/s"); host instructions per
+// simulated instruction are measured with callgrind (README.md). After timing, each run steps the program on to the top of its
 // outer loop and checks what it computed, so a core that skips work fails the benchmark.
 // Leaves out peripherals and the board: the core runs on plain RAM.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/portbus.h"
+#include "sim/cpu/compiled.h"
 #include "sim/cpu/core.h"
 #include "sim/trace/trace_board.h"
 #include "trace/trace_driver.h"
@@ -233,7 +234,10 @@ std::string Check(Target& t, Mix mix) {
   return "";
 }
 
-void Run(benchmark::State& state, Mix mix, bool listen) {
+void Run(benchmark::State& state, Mix mix, bool listen, bool blocks = true) {
+  // Without compiled blocks every instruction goes through the table loop, as it does on
+  // hosts that do not compile and for code outside the fast window.
+  sim::cpu::SetBlockLimit(blocks ? 48 : 0);
   Target t(mix, listen);
   uint64_t before = t.cpu.instructions;
   for (auto _ : state) {
@@ -243,8 +247,8 @@ void Run(benchmark::State& state, Mix mix, bool listen) {
   uint64_t n = t.cpu.instructions - before;
   // The library may call a benchmark more than once (a short trial run first); callgrind
   // counts all of them, so the per-instruction figure divides by this total.
-  static uint64_t allRuns[4] = {};
-  uint64_t& all = allRuns[(mix == Mix::CLike ? 2 : 0) + (listen ? 1 : 0)];
+  static uint64_t allRuns[8] = {};
+  uint64_t& all = allRuns[(mix == Mix::CLike ? 2 : 0) + (listen ? 1 : 0) + (blocks ? 0 : 4)];
   all += n;
   state.counters["insn/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
   state.counters["insns"] = double(n);
@@ -253,6 +257,7 @@ void Run(benchmark::State& state, Mix mix, bool listen) {
   if (listen) state.counters["bus_cycles/insn"] = double(t.seen) / double(t.cpu.instructions);
   std::string error = Check(t, mix);
   if (!error.empty()) state.SkipWithError(error.c_str());
+  sim::cpu::SetBlockLimit(48);
 }
 
 // The benchmark mix with the simulated trace board recording every bus cycle: the driver
@@ -296,11 +301,15 @@ void BM_CoreMix(benchmark::State& state) { Run(state, Mix::Benchmark, false); }
 void BM_CoreMixWithBusListener(benchmark::State& state) { Run(state, Mix::Benchmark, true); }
 void BM_CoreCMix(benchmark::State& state) { Run(state, Mix::CLike, false); }
 void BM_CoreCMixWithBusListener(benchmark::State& state) { Run(state, Mix::CLike, true); }
+void BM_CoreMixTableLoop(benchmark::State& state) { Run(state, Mix::Benchmark, false, false); }
+void BM_CoreCMixTableLoop(benchmark::State& state) { Run(state, Mix::CLike, false, false); }
 
 BENCHMARK(BM_CoreMix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreMixWithBusListener)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreCMix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreCMixWithBusListener)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreMixRecordedByTraceBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreMixTableLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreCMixTableLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -242,13 +242,13 @@ namespace {
 // reported straight from RAM. The listener may raise the break line or take itself off
 // the bus (a trace board that has finished), so the loop looks at both after each
 // instruction. Returns when the budget is used, the CPU must stop or the listener left.
-uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
+template <bool Blocks>
+uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count, BlockSlot* blocks) {
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
   const OpcodeEntries& entries = OpcodeEntryTable();
   const uint8_t* const ram = cpu.bus.ram;
   const uint32_t window = FastWindow(cpu);
-  BlockSlot* const blocks = BlockCache(true);
   cpu.dataLimit = 0;
   uint64_t used = 0;
   while (used < cycleBudget && cpu.bus.busCycle) {
@@ -264,7 +264,7 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
       uint64_t n;
       if (pc0 >= edge) [[unlikely]] {
         n = StepWatched(cpu, t, index);
-      } else if (RunBlock(cpu, blocks, pc0, edge, used, count)) {
+      } else if (Blocks && RunBlock(cpu, blocks, pc0, edge, used, count)) {
         // The block has counted Cpu16::cycles as it went, and looked at the break line
         // and the listener after each instruction.
         if (cpu.breakRequest || !cpu.bus.busCycle) [[unlikely]]
@@ -291,14 +291,16 @@ uint64_t RunListened(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
 
 // The run loop without a listener: program and data in the fast window go straight to
 // RAM. Returns when the budget is used or the CPU must stop.
-uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
+// Blocks: with compiled blocks (the table loop alone is kept free of their bookkeeping,
+// which would cost it registers).
+template <bool Blocks>
+uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count, BlockSlot* blocks) {
   const DispatchTable& t = GetDispatchTable();
   const uint16_t* index = OpcodeIndexTable();
   const OpcodeEntries& entries = OpcodeEntryTable();
   cpu.dataLimit = DataLimit(cpu);
   const uint32_t fetchLimit = cpu.dataLimit;
   const uint8_t* const ram = cpu.bus.ram;
-  BlockSlot* const blocks = BlockCache(false);
   uint64_t used = 0;
   while (used < cycleBudget) {
     if (cpu.attention && Attend(cpu)) {
@@ -314,7 +316,7 @@ uint64_t RunPlain(Cpu16& cpu, uint64_t cycleBudget, uint64_t& count) {
       if (pc0 >= edge) [[unlikely]] {
         used += StepWatched(cpu, t, index);  // raises attention, so edge is worked out anew
       } else {
-        if (RunBlock(cpu, blocks, pc0, edge, used, count)) continue;
+        if (Blocks && RunBlock(cpu, blocks, pc0, edge, used, count)) continue;
         const uint8_t* ib = ram + pc0;
         uint16_t two;
         __builtin_memcpy(&two, ib, 2);
@@ -335,10 +337,17 @@ uint64_t CpuRun(Cpu16& cpu, uint64_t cycleBudget) {
   uint64_t used = 0, count = 0;
   LoadNZ(cpu);
   cpu.attention = true;  // look at the state and the break line before the first instruction
-  if (cpu.bus.busCycle) used = RunListened(cpu, cycleBudget, count);
+  if (cpu.bus.busCycle) {
+    BlockSlot* blocks = BlockCache(true);
+    used = blocks ? RunListened<true>(cpu, cycleBudget, count, blocks)
+                  : RunListened<false>(cpu, cycleBudget, count, nullptr);
+  }
   // The listener may have left during the run; the rest of the budget runs without it.
-  if (used < cycleBudget && cpu.state == CpuRunState::Running && !cpu.bus.busCycle)
-    used += RunPlain(cpu, cycleBudget - used, count);
+  if (used < cycleBudget && cpu.state == CpuRunState::Running && !cpu.bus.busCycle) {
+    BlockSlot* blocks = BlockCache(false);
+    used += blocks ? RunPlain<true>(cpu, cycleBudget - used, count, blocks)
+                   : RunPlain<false>(cpu, cycleBudget - used, count, nullptr);
+  }
   if (cpu.attention) Attend(cpu);  // a fault of the last instruction is taken now
   StoreNZ(cpu);
   cpu.instructions += count;
