@@ -22,6 +22,7 @@
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #define KORB16_BLOCKS 1
 #endif
 
@@ -1131,9 +1132,10 @@ struct Cache {
   uint8_t* code = nullptr;
   size_t used = 0;
   bool broken = false;
+  // Code is never writable and executable at once: the pages a block goes into are made
+  // writable while it is written and executable again before it can run.
   Cache() {
-    void* p = mmap(nullptr, kCodeBytes, PROT_READ | PROT_WRITE | PROT_EXEC,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, kCodeBytes, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
       broken = true;
     else
@@ -1146,6 +1148,14 @@ struct Cache {
     for (BlockSlot& s : slots) s = BlockSlot{};
     for (BlockSlot& s : listenedSlots) s = BlockSlot{};
     used = 0;
+  }
+  // The pages of [from, from + n) writable (or executable again); false when refused.
+  bool Writable(uint8_t* from, size_t n, bool on) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = uintptr_t(from) & ~(page - 1);
+    const uintptr_t b = (uintptr_t(from) + n + page - 1) & ~(page - 1);
+    return mprotect(reinterpret_cast<void*>(a), b - a,
+                    on ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) == 0;
   }
 };
 thread_local std::unique_ptr<Cache> tCache;
@@ -1166,17 +1176,29 @@ void CompileBlock(const Cpu16& cpu, uint32_t pc, uint32_t edge, BlockSlot& slot)
   if (++slot.visits <= tSettings.hot) return;
   slot.visits = 0;
   Cache& k = *tCache;
+  if (k.broken) return;
   if (kCodeBytes - k.used < kBlockBytesMax) {
     k.Clear();  // full: start afresh (no block is running while the run loop compiles)
     slot.pc = pc;
   }
   uint8_t* code = k.code + k.used;
+  if (!k.Writable(code, kBlockBytesMax, true)) {
+    slot.fn = nullptr;
+    return;
+  }
   Compiler comp(cpu, pc, edge, tSettings.limit, listened,
                 listened ? k.listenedSlots : k.slots, code, code + kBlockBytesMax);
   uint32_t last = 0;
-  slot.fn = comp.Build(&last);
+  BlockFn fn = comp.Build(&last);
+  if (!k.Writable(code, kBlockBytesMax, false)) {
+    // The pages stay unexecutable: no block of this cache may run any more.
+    k.Clear();
+    k.broken = true;
+    return;
+  }
+  slot.fn = fn;
   slot.last = last;
-  if (slot.fn) k.used += (comp.Used(code) + 15) & ~size_t(15);
+  if (fn) k.used += (comp.Used(code) + 15) & ~size_t(15);
 }
 
 void SetBlockLimit(unsigned instructions, unsigned hotAfter) {
