@@ -8,6 +8,7 @@
 // time (executor calls, loop rounds), r14 the instructions of earlier loop rounds, r15 the
 // cycles the block may use; rax, rcx and rdx are scratch. Everything the compiler knows
 // statically (cycles and instructions since the block's top) is folded into the exits.
+// The block's stack frame holds the bus cycle record handed to a listener.
 #include "sim/cpu/compiled.h"
 
 #include <cstddef>

@@ -1,17 +1,20 @@
-// Compiled blocks for the run loops: straight-line stretches of program
-// in the fast window are translated once into host code that works on the Cpu16 struct
-// directly, so the frequent instructions (loads, stores, word arithmetic, index additions,
-// branches) cost a few host instructions each instead of a table dispatch and a call.
-// Every other instruction is a call of its usual executor from inside the block.
+// Compiled blocks for the run loops: straight-line stretches of program in the fast
+// window are translated once into host code that works on the Cpu16 struct directly, so
+// the frequent instructions (loads, stores, word arithmetic, index additions, register
+// moves, PSHM/PULM, branches) cost a few host instructions each instead of a table
+// dispatch and a call. Every other instruction is a call of its usual executor from inside
+// the block. A block that ends at a known address goes on into the block compiled for it
+// without returning to the run loop. Runs with a bus-cycle listener have blocks of their
+// own, which report every program word and data access as the table loop does.
 //
 // Soundness rests on three checks, none of which needs to hear about writes to memory:
 //  - a block compares its own program bytes with the ones it was made from each time it
 //    is entered (and after each executor it calls), so code written by the program, by
-//    background-mode writes or by a loader is never run stale;
+//    background-mode writes (breakpoints) or by a loader is never run stale;
 //  - a store of the block's own that lands inside the block ends the block after it;
 //  - the block is entered with the cycles left, and ends at an instruction boundary before
 //    one would start beyond them, exactly where the table loop would stop.
-// Only x86-64 hosts compile; elsewhere the run loop dispatches every instruction.
+// Only x86-64 Linux hosts compile; elsewhere the run loops dispatch every instruction.
 #pragma once
 #include <cstdint>
 

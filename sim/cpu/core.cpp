@@ -9,7 +9,9 @@
 // fetch (the fast window and the end of the current bank folded into one address), one
 // table load from the first two bytes straight to the entry, and one compare of the cycles
 // against a limit that anything needing a look zeroes (see RaiseAttention). N and Z are
-// kept as results during a run and put back into the CCR at its end (exec.h).
+// kept as results during a run and put back into the CCR at its end (exec.h). Where the
+// host can, both run loops hand hot stretches of program to compiled blocks (compiled.h)
+// and dispatch only what those leave to them.
 #include "sim/cpu/core.h"
 
 #include "sim/cpu/compiled.h"
