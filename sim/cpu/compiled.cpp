@@ -778,55 +778,13 @@ class Compiler {
     const uint8_t* f = in.ib + in.e->aoff;
     switch (p.kind) {
       case Kind::Load16:
-        if (d.form == Form::Imm16) {
-          a_.StoreImm(16, Cpu(p.field), W(f));
-          ConstLogicFlags(uint32_t(W(f)) << 16);
-          return true;
-        }
-        if (!DataForm(in)) return false;
-        Address(in);
-        CheckWord(in);
-        LoadWord();
-        ReportData(16, false);
-        a_.Store(16, Cpu(p.field), RCX);
-        LogicFlags(RCX, 16);
-        return true;
+        return EmitLoad(in, 16);
       case Kind::Load8:
-        if (d.form == Form::Imm8) {
-          a_.StoreImm(8, Cpu(p.field), f[0]);
-          ConstLogicFlags(uint32_t(f[0]) << 24);
-          return true;
-        }
-        if (!DataForm(in)) return false;
-        Address(in);
-        CheckByte(in);
-        a_.MovzxB(RCX, Ram(RAX, 0));
-        ReportData(8, false);
-        a_.Store(8, Cpu(p.field), RCX);
-        LogicFlags(RCX, 8);
-        return true;
+        return EmitLoad(in, 8);
       case Kind::Store16:
-        if (!DataForm(in)) return false;
-        Address(in);
-        CheckWord(in);
-        a_.MovzxW(RCX, Cpu(p.field));
-        a_.MovRR(32, RDX, RCX);
-        a_.ShiftRI(16, 0, RDX, 8);
-        a_.Store(16, Ram(RAX, 0), RDX);
-        ReportData(16, true);
-        LogicFlags(RCX, 16);
-        StoreHitsBlock(in, 2);
-        return true;
+        return EmitStore(in, 16);
       case Kind::Store8:
-        if (!DataForm(in)) return false;
-        Address(in);
-        CheckByte(in);
-        a_.MovzxB(RCX, Cpu(p.field));
-        a_.Store(8, Ram(RAX, 0), RCX);
-        ReportData(8, true);
-        LogicFlags(RCX, 8);
-        StoreHitsBlock(in, 1);
-        return true;
+        return EmitStore(in, 8);
       case Kind::Alu16: {
         const int op = p.aux;
         bool imm = false;
@@ -921,6 +879,52 @@ class Compiler {
         return false;
     }
     return false;
+  }
+
+  // A load of A, B or a 16-bit register: N and Z from the value, V cleared.
+  bool EmitLoad(const Insn& in, int width) {
+    const int32_t field = in.info->plan.field;
+    const uint8_t* f = in.ib + in.e->aoff;
+    if (in.info->d.form == (width == 16 ? Form::Imm16 : Form::Imm8)) {
+      const uint32_t v = width == 16 ? W(f) : f[0];
+      a_.StoreImm(width, Cpu(field), v);
+      ConstLogicFlags(v << (32 - width));
+      return true;
+    }
+    if (!DataForm(in)) return false;
+    Address(in);
+    if (width == 16) {
+      CheckWord(in);
+      LoadWord();
+    } else {
+      CheckByte(in);
+      a_.MovzxB(RCX, Ram(RAX, 0));
+    }
+    ReportData(width, false);
+    a_.Store(width, Cpu(field), RCX);
+    LogicFlags(RCX, width);
+    return true;
+  }
+  // A store, with the same flags as a load.
+  bool EmitStore(const Insn& in, int width) {
+    const int32_t field = in.info->plan.field;
+    if (!DataForm(in)) return false;
+    Address(in);
+    if (width == 16) {
+      CheckWord(in);
+      a_.MovzxW(RCX, Cpu(field));
+      a_.MovRR(32, RDX, RCX);
+      a_.ShiftRI(16, 0, RDX, 8);
+      a_.Store(16, Ram(RAX, 0), RDX);
+    } else {
+      CheckByte(in);
+      a_.MovzxB(RCX, Cpu(field));
+      a_.Store(8, Ram(RAX, 0), RCX);
+    }
+    ReportData(width, true);
+    LogicFlags(RCX, width);
+    StoreHitsBlock(in, uint32_t(width / 8));
+    return true;
   }
 
   // The cycles of a frame move: its words at the per-register rate on top.
