@@ -303,9 +303,9 @@ const Plan kPlans[] = {
 };
 
 // Executor calls after which the program never goes on at the next instruction: the block
-// ends there.
+// ends there (as it does after BRA and LBRA, compiled or not).
 const char* const kEndsBlock[] = {"JMP", "JSR", "BSR", "LBSR", "RTS", "RTI", "SWI",
-                                  "BGND", "LPSTOP", "WAI", "LBRA"};
+                                  "BGND", "LPSTOP", "WAI"};
 
 struct OpInfo {
   DecodedOpcode d;
@@ -316,14 +316,11 @@ struct OpInfo {
 // Per dispatch index: what the decoder says and what the compiler makes of it.
 const std::vector<OpInfo>& Infos() {
   static const std::vector<OpInfo> infos = [] {
-    static const uint8_t kPrefix[4] = {0, 0x17, 0x27, 0x37};
     std::vector<OpInfo> v(4 * 256);
     for (unsigned i = 0; i < v.size(); i++) {
-      unsigned page = i >> 8, b = i & 0xFF;
-      if (page == 0 && PageOfPrefix(uint8_t(b))) continue;
-      uint16_t code = uint16_t(page ? (kPrefix[page] << 8 | b) : b);
+      uint16_t code;
       OpInfo& o = v[i];
-      if (!DecodeOpcode(code, o.d) || !o.d.mnemonic) continue;
+      if (!CodeOfIndex(i, &code) || !DecodeOpcode(code, o.d) || !o.d.mnemonic) continue;
       std::string m = o.d.mnemonic;
       for (const char* e : kEndsBlock) o.endsBlock |= m == e;
       // Long branches go the same way as short ones.
@@ -338,7 +335,6 @@ const std::vector<OpInfo>& Infos() {
   }();
   return infos;
 }
-
 
 // Bytes of the block prologue (pushes, arguments into place, counts zeroed).
 constexpr uint32_t kPrologueBytes = 31;
@@ -772,7 +768,7 @@ class Compiler {
     a_.Store(8, Cpu(kBank[r]), RAX);
   }
 
-  bool EmitNative(const Insn& in, bool isLast) {
+  bool EmitNative(const Insn& in) {
     const Plan& p = in.info->plan;
     const DecodedOpcode& d = in.info->d;
     const uint8_t* f = in.ib + in.e->aoff;
@@ -874,7 +870,7 @@ class Compiler {
       case Kind::Pull:
         return !listened_ && EmitPull(in);
       case Kind::Branch:
-        return EmitBranch(in, isLast);
+        return EmitBranch(in);
       case Kind::Call:
         return false;
     }
@@ -988,7 +984,7 @@ class Compiler {
     return true;
   }
 
-  bool EmitBranch(const Insn& in, bool isLast) {
+  bool EmitBranch(const Insn& in) {
     const DecodedOpcode& d = in.info->d;
     const uint8_t* f = in.ib + in.e->aoff;
     uint32_t off = d.form == Form::Rel8 ? Sext8(f[0]) : Sext16(W(f));
@@ -1055,7 +1051,6 @@ class Compiler {
       a_.AluMI(64, kAdd, Cpu(oCycles), in.e->cycOther);
     cycles_ += in.e->cycOther;
     count_++;
-    (void)isLast;
     return true;
   }
 
@@ -1064,7 +1059,7 @@ class Compiler {
     const uint32_t next = in.pc + in.e->len;
     const bool branch = in.info->plan.kind == Kind::Branch;
     frameCycles_ = 0;
-    if (EmitNative(in, isLast)) {
+    if (EmitNative(in)) {
       if (!branch) {
         const uint32_t own = frameCycles_ ? frameCycles_ : in.e->cyc;
         if (listened_) a_.AluMI(64, kAdd, Cpu(oCycles), own);  // read by the listener

@@ -51,14 +51,13 @@ uint8_t KindOf(Form f, uint8_t reg) {
 }
 
 void Build(DispatchTable& t) {
-  static const uint8_t kPrefix[4] = {0, 0x17, 0x27, 0x37};
   const ExecFn illegal = IllegalExec();
   for (unsigned page = 0; page < 4; page++) {
     for (unsigned b = 0; b < 256; b++) {
       OpEntry& e = t.e[page << 8 | b];
       e = OpEntry{illegal, illegal, 0, 2, 2, 2, 0, kdNone};
-      if (page == 0 && PageOfPrefix(uint8_t(b))) continue;
-      uint16_t code = uint16_t(page ? (kPrefix[page] << 8 | b) : b);
+      uint16_t code;
+      if (!CodeOfIndex(page << 8 | b, &code)) continue;
       DecodedOpcode d;
       if (!DecodeOpcode(code, d)) continue;
       e.len = d.length;

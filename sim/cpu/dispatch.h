@@ -26,6 +26,16 @@ constexpr unsigned PageOfPrefix(uint8_t b) {
   return b == 0x17 ? 1 : b == 0x27 ? 2 : b == 0x37 ? 3 : 0;
 }
 
+// The opcode of a table index (page * 256 + byte): 0x00nn, or prefix * 256 + second
+// byte; false for the prefix bytes themselves, which begin the other pages.
+constexpr bool CodeOfIndex(unsigned index, uint16_t* code) {
+  const uint8_t prefix[4] = {0, 0x17, 0x27, 0x37};
+  const unsigned page = index >> 8, b = index & 0xFF;
+  if (page == 0 && PageOfPrefix(uint8_t(b))) return false;
+  *code = uint16_t(page ? (prefix[page] << 8 | b) : b);
+  return true;
+}
+
 // The table index of an instruction from its first two bytes, looked up in one step: the
 // page prefixes make the second byte part of the opcode, other first bytes ignore it.
 // Indexed by the two bytes as one host-order 16-bit load, so it is built at start-up.
