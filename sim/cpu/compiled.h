@@ -35,10 +35,11 @@ using BlockFn = BlockResult (*)(Cpu16* cpu, uint8_t* ram, uint64_t cyclesLeft);
 struct BlockSlot {
   uint32_t pc = ~0u;    // program address the slot is for
   uint32_t last = 0;    // address of the block's last instruction (for the fetch edge)
-  uint32_t visits = 0;  // dispatches seen at pc before the block is compiled
+  uint32_t visits = 0;  // dispatches at pc before it is compiled; then, at other addresses
   BlockFn fn = nullptr;
 };
 constexpr unsigned kBlockSlots = 4096;
+constexpr unsigned kBlockEvictAfter = 64;  // dispatches elsewhere that evict a block
 inline unsigned BlockSlotIndex(uint32_t pc) { return (pc >> 1) & (kBlockSlots - 1); }
 
 // Builds the compiler's opcode table (once per process), so the first run does not.

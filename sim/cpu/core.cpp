@@ -216,7 +216,13 @@ namespace {
   if (!blocks) return false;
   BlockSlot& s = blocks[BlockSlotIndex(pc0)];
   if (s.pc != pc0) {
-    s = BlockSlot{};
+    // Another address owns the slot. A compiled block gives way only to an address that
+    // keeps coming; without a block the slot's count goes on, so two hot addresses that
+    // share a slot do not keep each other out (the one seen when it is hot is compiled).
+    if (s.fn) {
+      if (++s.visits < kBlockEvictAfter) return false;
+      s = BlockSlot{};
+    }
     s.pc = pc0;
   }
   if (!s.fn) {
@@ -224,6 +230,7 @@ namespace {
     return s.fn != nullptr;  // run on the next round of the loop
   }
   if (s.last >= edge) return false;
+  s.visits = 0;  // the owner is in use
   const BlockResult r = s.fn(&cpu, cpu.bus.ram, cpu.runLimit - used);
   if (r.insns) {
     used += r.cycles;

@@ -257,4 +257,29 @@ TEST(CompiledBlocks, BudgetEndsWhereTheTableLoopEnds) {
   }
 }
 
+// A loop and the subroutine it calls lie 8 KB apart, so both want the same cache slot: one
+// of them keeps its block (the other runs through the table loop), and both run right.
+TEST(CompiledBlocks, TwoHotAddressesSharingASlotKeepOneBlock) {
+  Board plain, compiled;
+  for (Board* b : {&plain, &compiled}) {
+    b->Put(0x0400, {0xFA, 0x00, 0x24, 0x00,  // JSR $02400
+                    0x3C, 0x01,              // AIX #1
+                    0xB0, 0xF4});            // BRA $0400
+    b->Put(0x2400, {0x3D, 0x01,              // AIY #1
+                    0x27, 0xF7});            // RTS
+    sim::CpuSetPc(b->cpu, 0x0400);
+  }
+  ASSERT_EQ(sim::cpu::BlockSlotIndex(0x0400), sim::cpu::BlockSlotIndex(0x2400));
+  {
+    BlockSettings off(0, 0);
+    sim::CpuRun(plain.cpu, 20000);
+  }
+  BlockSettings on(48, 2);
+  sim::CpuRun(compiled.cpu, 20000);
+  EXPECT_EQ(State(plain.cpu), State(compiled.cpu));
+  const sim::cpu::BlockSlot& s = sim::cpu::BlockCache(false)[sim::cpu::BlockSlotIndex(0x0400)];
+  EXPECT_TRUE(s.fn != nullptr);
+  EXPECT_TRUE(s.pc == 0x0400 || s.pc == 0x2400) << std::hex << s.pc;
+}
+
 }  // namespace
