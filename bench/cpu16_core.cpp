@@ -237,7 +237,7 @@ std::string Check(Target& t, Mix mix) {
 void Run(benchmark::State& state, Mix mix, bool listen, bool blocks = true) {
   // Without compiled blocks every instruction goes through the table loop, as it does on
   // hosts that do not compile and for code outside the fast window.
-  sim::cpu::SetBlockLimit(blocks ? 48 : 0);
+  sim::cpu::SetBlockLimit(blocks ? sim::cpu::kDefaultBlockLimit : 0);
   Target t(mix, listen);
   uint64_t before = t.cpu.instructions;
   for (auto _ : state) {
@@ -257,7 +257,7 @@ void Run(benchmark::State& state, Mix mix, bool listen, bool blocks = true) {
   if (listen) state.counters["bus_cycles/insn"] = double(t.seen) / double(t.cpu.instructions);
   std::string error = Check(t, mix);
   if (!error.empty()) state.SkipWithError(error.c_str());
-  sim::cpu::SetBlockLimit(48);
+  sim::cpu::SetBlockLimit(sim::cpu::kDefaultBlockLimit);
 }
 
 // The benchmark mix with the simulated trace board recording every bus cycle: the driver

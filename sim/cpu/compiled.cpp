@@ -1121,8 +1121,8 @@ constexpr size_t kCodeBytes = 16u << 20;
 constexpr size_t kBlockBytesMax = 128u << 10;  // far more than the longest block needs
 
 struct Settings {
-  unsigned limit = 48;  // instructions per block
-  unsigned hot = 2;     // dispatches at an address before it is compiled
+  unsigned limit = kDefaultBlockLimit;  // instructions per block
+  unsigned hot = kDefaultBlockHotness;  // dispatches at an address before it is compiled
 };
 thread_local Settings tSettings;
 
@@ -1207,7 +1207,6 @@ void SetBlockLimit(unsigned instructions, unsigned hotAfter) {
   if (tCache) tCache->Clear();
 }
 
-unsigned BlockLimit() { return tSettings.limit; }
 
 #else  // no block compiler on this host
 
@@ -1215,7 +1214,6 @@ void PrepareBlocks() {}
 BlockSlot* BlockCache(bool) { return nullptr; }
 void CompileBlock(const Cpu16&, uint32_t, uint32_t, BlockSlot& slot) { slot.fn = nullptr; }
 void SetBlockLimit(unsigned, unsigned) {}
-unsigned BlockLimit() { return 0; }
 
 #endif
 

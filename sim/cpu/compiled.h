@@ -58,7 +58,7 @@ void CompileBlock(const Cpu16& cpu, uint32_t pc, uint32_t edge, BlockSlot& slot)
 // Longest block in instructions (0 turns compiled blocks off for the calling thread) and
 // the dispatches an address needs before it is compiled. Tests use (1, 0) to run each
 // instruction as a block of its own. Empties the cache.
-void SetBlockLimit(unsigned instructions, unsigned hotAfter = 2);
-unsigned BlockLimit();
+constexpr unsigned kDefaultBlockLimit = 48, kDefaultBlockHotness = 2;
+void SetBlockLimit(unsigned instructions, unsigned hotAfter = kDefaultBlockHotness);
 
 }  // namespace sim::cpu

@@ -238,7 +238,7 @@ TEST(CpuCaseFile, EveryCaseAgreesThroughTheBusWithAListener) { RunAll(true); }
 TEST(CpuCaseFile, EveryCaseAgreesAsACompiledBlock) {
   sim::cpu::SetBlockLimit(1, 0);
   RunAll(false, true);
-  sim::cpu::SetBlockLimit(48);
+  sim::cpu::SetBlockLimit(sim::cpu::kDefaultBlockLimit);
 }
 
 TEST(CpuCaseFile, ReaderHandlesTheValueKinds) {

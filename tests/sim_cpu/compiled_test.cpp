@@ -21,7 +21,7 @@ using cputest::Board;
 // Restores the default block settings when a test ends.
 struct BlockSettings {
   BlockSettings(unsigned limit, unsigned hot) { sim::cpu::SetBlockLimit(limit, hot); }
-  ~BlockSettings() { sim::cpu::SetBlockLimit(48); }
+  ~BlockSettings() { sim::cpu::SetBlockLimit(sim::cpu::kDefaultBlockLimit); }
 };
 
 std::string State(const sim::Cpu16& c) {
@@ -126,8 +126,8 @@ TEST(CompiledBlocks, RandomProgramsRunAsTheTableLoopRunsThem) {
   for (uint32_t seed = 1; seed <= 60; seed++) {
     // All of memory plain, or the upper half behind the callbacks; blocks from the first
     // dispatch on, or once hot; long blocks and short ones.
-    Compare(seed, 0x100000, 48, 0);
-    Compare(seed, 0x80000, 48, 2);
+    Compare(seed, 0x100000, sim::cpu::kDefaultBlockLimit, 0);
+    Compare(seed, 0x80000, sim::cpu::kDefaultBlockLimit, 2);
     Compare(seed, 0x100000, 3, 0);
   }
 }
@@ -137,10 +137,10 @@ TEST(CompiledBlocks, RandomProgramsRunAsTheTableLoopRunsThem) {
 // raises the break line part-way through is obeyed at the same point.
 TEST(CompiledBlocks, ListenersHearWhatTheTableLoopReports) {
   for (uint32_t seed = 1; seed <= 30; seed++) {
-    Compare(seed, 0x100000, 48, 0, true);
-    Compare(seed, 0x80000, 48, 2, true);
-    Compare(seed, 0x100000, 48, 0, true, 100 + seed * 37);
-    Compare(seed, 0x100000, 48, 0, true, 100 + seed * 37, true);
+    Compare(seed, 0x100000, sim::cpu::kDefaultBlockLimit, 0, true);
+    Compare(seed, 0x80000, sim::cpu::kDefaultBlockLimit, 2, true);
+    Compare(seed, 0x100000, sim::cpu::kDefaultBlockLimit, 0, true, 100 + seed * 37);
+    Compare(seed, 0x100000, sim::cpu::kDefaultBlockLimit, 0, true, 100 + seed * 37, true);
   }
 }
 
@@ -185,7 +185,7 @@ TEST(CompiledBlocks, LoopsCallsAndStacksAgreeInEverySlicing) {
         sim::CpuRun(plain.cpu, slice);
       }
       {
-        BlockSettings on(48, 0);
+        BlockSettings on(sim::cpu::kDefaultBlockLimit, 0);
         sim::CpuRun(compiled.cpu, slice);
       }
       ASSERT_EQ(State(plain.cpu), State(compiled.cpu)) << "slice " << slice << ", round " << round;
@@ -197,7 +197,7 @@ TEST(CompiledBlocks, LoopsCallsAndStacksAgreeInEverySlicing) {
 // LDD #imm stores into the immediate of a later instruction of its own block: the later
 // instruction must see the new bytes.
 TEST(CompiledBlocks, StoreIntoItsOwnBlockTakesEffect) {
-  BlockSettings on(48, 0);
+  BlockSettings on(sim::cpu::kDefaultBlockLimit, 0);
   Board b;
   b.Put(0x0400, {
                     0x37, 0xB5, 0xAB, 0xCD,  // LDD #$ABCD
@@ -216,7 +216,7 @@ TEST(CompiledBlocks, StoreIntoItsOwnBlockTakesEffect) {
 // A write into program between runs (as background-mode memory writes and loads do) is
 // seen by the next run, although the block was compiled from the old bytes.
 TEST(CompiledBlocks, ProgramWrittenBetweenRunsIsRunAsWritten) {
-  BlockSettings on(48, 0);
+  BlockSettings on(sim::cpu::kDefaultBlockLimit, 0);
   Board b;
   b.Put(0x0400, {0x37, 0x35, 0x00, 0x01,  // LDE #1
                  0x37, 0xA6});            // BGND
@@ -233,7 +233,7 @@ TEST(CompiledBlocks, ProgramWrittenBetweenRunsIsRunAsWritten) {
 // A budget ends at the instruction boundary where the table loop ends: the first
 // instruction that starts with no cycle left does not run.
 TEST(CompiledBlocks, BudgetEndsWhereTheTableLoopEnds) {
-  BlockSettings on(48, 0);
+  BlockSettings on(sim::cpu::kDefaultBlockLimit, 0);
   Board b;
   // Eight two-cycle instructions and a branch back: 2 * 8 + 6 cycles a round.
   b.Put(0x0400, {0x3C, 0x01, 0x3C, 0x01, 0x3C, 0x01, 0x3C, 0x01, 0x3C, 0x01, 0x3C, 0x01,
@@ -274,7 +274,7 @@ TEST(CompiledBlocks, TwoHotAddressesSharingASlotKeepOneBlock) {
     BlockSettings off(0, 0);
     sim::CpuRun(plain.cpu, 20000);
   }
-  BlockSettings on(48, 2);
+  BlockSettings on(sim::cpu::kDefaultBlockLimit, 2);
   sim::CpuRun(compiled.cpu, 20000);
   EXPECT_EQ(State(plain.cpu), State(compiled.cpu));
   const sim::cpu::BlockSlot& s = sim::cpu::BlockCache(false)[sim::cpu::BlockSlotIndex(0x0400)];
